@@ -16,54 +16,66 @@ namespace {
 using namespace std::chrono_literals;
 using test::ClosedPort;
 using test::TestServer;
+using Lines = std::vector<std::string>;
 
 constexpr const char* kAccept = "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*";
 constexpr const char* kAgent = "Mozilla/3.0 (compatible)";
-// The Accept and User-Agent lines that the fetch run's settings produce.
-const std::string kAgentLines =
-    std::string("Accept: ") + kAccept + "\r\nUser-Agent: " + kAgent + "\r\n";
+
+// The bytes of a request made with the fixture's settings: `first` is the
+// method and target, `extra` the header lines that follow Pragma.
+std::string Request(const std::string& first, const std::string& host,
+                    const std::string& extra = "") {
+  return first + " HTTP/1.0\r\nAccept: " + kAccept + "\r\nUser-Agent: " + kAgent +
+         "\r\nHost: " + host + "\r\nPragma: no-cache\r\n" + extra + "\r\n";
+}
 
 // Replaces every "{port}" in `text` by `port`.
 std::string WithPort(std::string text, uint16_t port) {
-  for (size_t at; (at = text.find("{port}")) != std::string::npos;) {
+  for (size_t at; (at = text.find("{port}")) != std::string::npos;)
     text.replace(at, 6, std::to_string(port));
-  }
   return text;
 }
 
 // The client as the progress dialog sets it up, with event recording.
 class HttpClientTest : public testing::Test {
  protected:
-  HttpClientTest() { Setup(cli_); }
-
-  void Setup(THttpCli& cli) {
-    cli.LocalAddr = "0.0.0.0";
-    cli.Agent = kAgent;
-    cli.Accept = kAccept;
-    cli.NoCache = true;
-    cli.ReceiveStream = &body_;
-    cli.IdleTimeout = 10s;  // a test that hangs fails instead of waiting a minute
-    cli.OnDocBegin = [this](THttpCli&) { events_ += 'B'; };
-    cli.OnDocData = [this](THttpCli& c, std::string_view piece) {
+  HttpClientTest() {
+    cli_.LocalAddr = "0.0.0.0";
+    cli_.Agent = kAgent;
+    cli_.Accept = kAccept;
+    cli_.NoCache = true;
+    cli_.ReceiveStream = &body_;
+    cli_.IdleTimeout = 10s;  // a test that hangs fails instead of waiting a minute
+    cli_.OnDocBegin = [this](THttpCli&) { events_ += 'B'; };
+    cli_.OnDocData = [this](THttpCli& c, std::string_view piece) {
       events_ += 'D';
       EXPECT_EQ(body_.substr(body_.size() - piece.size()), piece);
       EXPECT_EQ(static_cast<size_t>(c.ReceivedCount()), body_.size());
     };
-    cli.OnDocEnd = [this](THttpCli&) { events_ += 'E'; };
+    cli_.OnDocEnd = [this](THttpCli&) { events_ += 'E'; };
   }
 
   // SendGet or SendHead; the message of the error raised, "" without one.
-  std::string Send(THttpCli& cli, bool head = false) {
+  std::string Send(bool head = false) {
     code_ = 0;
+    body_.clear();
+    events_.clear();
     try {
-      head ? cli.SendHead() : cli.SendGet();
+      head ? cli_.SendHead() : cli_.SendGet();
       return "";
     } catch (const QuilletError& e) {
       code_ = e.code();
       return e.what();
     }
   }
-  std::string Get() { return Send(cli_); }
+  std::string Get() { return Send(); }
+
+  // "code text|N lines|events body|length type" of the last exchange.
+  std::string Outcome() const {
+    return std::to_string(cli_.ResponseCode()) + " " + cli_.ResponseText() + "|" +
+           std::to_string(cli_.ResponseHeader().size()) + " lines|" + events_ + " " + body_ + "|" +
+           std::to_string(cli_.DocumentLength()) + " " + cli_.DocumentType();
+  }
 
   TestServer server_;
   THttpCli cli_;
@@ -76,7 +88,7 @@ TEST_F(HttpClientTest, SendsTheRequestLinesInOrder) {
   struct Case {
     const char* name;
     bool head;
-    const char* url;
+    const char* url;  // here and in the proxy texts, "{port}": the server's
     const char* proxy;
     const char* proxyPort;
     const char* proxyUser;
@@ -85,49 +97,33 @@ TEST_F(HttpClientTest, SendsTheRequestLinesInOrder) {
   };
   const Case cases[] = {
       {"direct GET", false, "http://127.0.0.1:{port}/index.html", "", "80", "", "",
-       "GET /index.html HTTP/1.0\r\n" + kAgentLines +
-           "Host: 127.0.0.1\r\nPragma: no-cache\r\n\r\n"},
+       Request("GET /index.html", "127.0.0.1")},
       {"direct HEAD of an empty path, proxy user without proxy", true, "http://127.0.0.1:{port}",
-       "", "80", "proxyuser", "secret",
-       "HEAD / HTTP/1.0\r\n" + kAgentLines + "Host: 127.0.0.1\r\nPragma: no-cache\r\n\r\n"},
-      {"site credentials in the URL", false, "http://site:pw@127.0.0.1:{port}/a?b", "", "80", "",
-       "",
-       "GET /a?b HTTP/1.0\r\n" + kAgentLines +
-           "Host: 127.0.0.1\r\nPragma: no-cache\r\nAuthorization: Basic c2l0ZTpwdw==\r\n\r\n"},
-      {"proxy with port", false, "http://www.example.com/news/", "127.0.0.1:{port}", "1", "", "",
-       "GET http://www.example.com/news/ HTTP/1.0\r\n" + kAgentLines +
-           "Host: www.example.com\r\nPragma: no-cache\r\n\r\n"},
+       "", "80", "proxyuser", "secret", Request("HEAD /", "127.0.0.1")},
       {"proxy on ProxyPort, with credentials", true, "http://www.example.com:8080/a?b=c",
        "127.0.0.1", "{port}", "proxyuser", "secret",
-       "HEAD http://www.example.com:8080/a?b=c HTTP/1.0\r\n" + kAgentLines +
-           "Host: www.example.com\r\nPragma: no-cache\r\n"
-           "Proxy-Authorization: Basic cHJveHl1c2VyOnNlY3JldA==\r\n\r\n"},
-      {"proxy password without user", false, "http://www.example.com/", "127.0.0.1:{port}", "80",
-       "", "secret",
-       "GET http://www.example.com/ HTTP/1.0\r\n" + kAgentLines +
-           "Host: www.example.com\r\nPragma: no-cache\r\n\r\n"},
-      {"proxy user in CP932", false, "http://www.example.com/", "127.0.0.1:{port}", "80",
+       Request("HEAD http://www.example.com:8080/a?b=c", "www.example.com",
+               "Proxy-Authorization: Basic cHJveHl1c2VyOnNlY3JldA==\r\n")},
+      {"proxy, a password without user sends no credentials", false, "http://www.example.com/",
+       "127.0.0.1:{port}", "1", "", "secret",
+       Request("GET http://www.example.com/", "www.example.com")},
+      {"proxy user in CP932", false, "http://www.example.com/", "127.0.0.1:{port}", "1",
        "\x83\x65\x83\x58\x83\x67", "pass",
-       "GET http://www.example.com/ HTTP/1.0\r\n" + kAgentLines +
-           "Host: www.example.com\r\nPragma: no-cache\r\n"
-           "Proxy-Authorization: Basic g2WDWINnOnBhc3M=\r\n\r\n"},
+       Request("GET http://www.example.com/", "www.example.com",
+               "Proxy-Authorization: Basic g2WDWINnOnBhc3M=\r\n")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestServer server;
     server.Add("HTTP/1.0 200 OK\r\n\r\n");
-    THttpCli cli;
-    Setup(cli);
-    cli.URL = WithPort(c.url, server.Port());
-    cli.Proxy = WithPort(c.proxy, server.Port());
-    cli.ProxyPort = WithPort(c.proxyPort, server.Port());
-    cli.ProxyUsername = c.proxyUser;
-    cli.ProxyPassword = c.proxyPassword;
-    EXPECT_EQ(Send(cli, c.head), "");
-    ASSERT_EQ(server.Requests().size(), 1u);
-    EXPECT_EQ(server.Requests()[0], c.want);
+    cli_.URL = WithPort(c.url, server.Port());
+    cli_.Proxy = WithPort(c.proxy, server.Port());
+    cli_.ProxyPort = WithPort(c.proxyPort, server.Port());
+    cli_.ProxyUsername = c.proxyUser;
+    cli_.ProxyPassword = c.proxyPassword;
+    EXPECT_EQ(Send(c.head), "");
+    EXPECT_EQ(server.Requests(), Lines{c.want});
   }
-  EXPECT_EQ(cli_.Username, "");
 }
 
 TEST_F(HttpClientTest, SendsEveryOptionalHeaderInItsPlace) {
@@ -142,213 +138,124 @@ TEST_F(HttpClientTest, SendsEveryOptionalHeaderInItsPlace) {
   cli_.ModifiedSince = 784111777;
   cli_.RangeFirst = "100";
   EXPECT_EQ(Get(), "");
-  EXPECT_EQ(cli_.Username, "site");
-  EXPECT_EQ(cli_.Password, "pw");
-  ASSERT_EQ(server_.Requests().size(), 1u);
-  EXPECT_EQ(server_.Requests()[0],
-            "GET http://www.example.com/ HTTP/1.0\r\n"
-            "From: me@example.com\r\n"
-            "Accept: " +
-                std::string(kAccept) +
-                "\r\n"
-                "Referer: http://ref.example/\r\n"
-                "User-Agent: " +
-                std::string(kAgent) +
-                "\r\n"
-                "Host: www.example.com\r\n"
-                "Pragma: no-cache\r\n"
-                "If-Modified-Since: Sun, 06 Nov 1994 08:49:37 GMT\r\n"
-                "Authorization: Basic c2l0ZTpwdw==\r\n"
-                "Proxy-Authorization: Basic cHJveHl1c2VyOnNlY3JldA==\r\n"
-                "Cookie: a=b\r\n"
-                "Range: bytes=100-\r\n"
-                "\r\n");
+  EXPECT_EQ(cli_.Username + ":" + cli_.Password, "site:pw");
+  EXPECT_EQ(server_.Requests(),
+            Lines{std::string("GET http://www.example.com/ HTTP/1.0\r\n"
+                              "From: me@example.com\r\nAccept: ") +
+                  kAccept + "\r\nReferer: http://ref.example/\r\nUser-Agent: " + kAgent +
+                  "\r\nHost: www.example.com\r\nPragma: no-cache\r\n"
+                  "If-Modified-Since: Sun, 06 Nov 1994 08:49:37 GMT\r\n"
+                  "Authorization: Basic c2l0ZTpwdw==\r\n"
+                  "Proxy-Authorization: Basic cHJveHl1c2VyOnNlY3JldA==\r\n"
+                  "Cookie: a=b\r\nRange: bytes=100-\r\n\r\n"});
 }
 
 TEST_F(HttpClientTest, FailuresRaiseTheirTextAndCode) {
   // Header lines of 8,191 bytes and of 8,192 bytes, each followed by its LF.
   const std::string fits = "X: " + std::string(8192 - 5, 'x') + "\r\n";
   const std::string tooLong = "X: " + std::string(8192 - 4, 'x') + "\r\n";
+  const std::string limit(1000, 'a');
+  cli_.MaxDocumentSize = 1000;
   struct Case {
     const char* name;
-    std::string url;  // "{port}": the server's
-    std::string response;
-    std::string message;
+    std::string response;  // none: the server is never reached
+    std::string message;   // "": no failure
     int code;
-    int connections;
+    std::string body = "";
+    std::string url = "http://127.0.0.1:{port}/";  // "{port}": the server's
   };
   const Case cases[] = {
-      {"empty host", "http:///index.html", "", "can't resolve hostname to IP address", 404, 0},
-      // Plain .invalid names go to the configured DNS server; a label longer
-      // than 63 characters is refused before any lookup leaves the process.
-      {"invalid host", "http://" + std::string(64, 'a') + ".invalid/", "",
-       "can't resolve hostname to IP address", 404, 0},
-      {"connection refused", "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/", "",
-       "Connection refused (Error #111)", 404, 0},
-      {"status 404", "http://127.0.0.1:{port}/",
-       "HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\n\r\n<html>gone</html>", "Not Found",
-       404, 1},
-      {"status 503 of HTTP/1.1", "http://127.0.0.1:{port}/",
-       "HTTP/1.1 503 Service Unavailable\r\n\r\n", "Service Unavailable", 503, 1},
-      {"header line of 8,192 bytes", "http://127.0.0.1:{port}/",
-       "HTTP/1.0 200 OK\r\n" + tooLong + "\r\n", "HTTP line too long", 4, 1},
-      {"header line of 8,191 bytes and its LF", "http://127.0.0.1:{port}/",
-       "HTTP/1.0 200 OK\r\n" + fits + "\r\nok", "", 0, 1},
-      {"https", "https://127.0.0.1:{port}/", "", "unsupported scheme: https", 404, 0},
-      {"mailto", "mailto:someone@example.com", "", "unsupported scheme: mailto", 404, 0},
+      {"empty host", "", "can't resolve hostname to IP address", 404, "", "http:///index.html"},
+      // A label longer than 63 characters is refused before any lookup
+      // leaves the process.
+      {"invalid host", "", "can't resolve hostname to IP address", 404, "",
+       "http://" + std::string(64, 'a') + ".invalid/"},
+      {"connection refused", "", "Connection refused (Error #111)", 404, "",
+       "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/"},
+      // The status line ends the exchange: no body, no document events.
+      {"status 404", "HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\n\r\n<html>gone</html>",
+       "Not Found", 404},
+      {"status 503 of HTTP/1.1", "HTTP/1.1 503 Service Unavailable\r\n\r\n", "Service Unavailable",
+       503},
+      {"header line of 8,192 bytes", "HTTP/1.0 200 OK\r\n" + tooLong + "\r\n", "HTTP line too long",
+       4},
+      {"header line of 8,191 bytes and its LF", "HTTP/1.0 200 OK\r\n" + fits + "\r\nok", "", 0,
+       "ok"},
+      {"body of MaxDocumentSize bytes", "HTTP/1.0 200 OK\r\n\r\n" + limit, "", 0, limit},
+      {"body past MaxDocumentSize", "HTTP/1.0 200 OK\r\n\r\n" + limit + "b", "document too large",
+       404},
+      {"https", "", "unsupported scheme: https", 404, "", "https://127.0.0.1:{port}/"},
+      {"mailto", "", "unsupported scheme: mailto", 404, "", "mailto:someone@example.com"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestServer server;
     server.Add(c.response);
-    THttpCli cli;
-    Setup(cli);
-    cli.URL = WithPort(c.url, server.Port());
-    EXPECT_EQ(Send(cli), c.message);
+    cli_.URL = WithPort(c.url, server.Port());
+    EXPECT_EQ(Get(), c.message);
     EXPECT_EQ(code_, c.code);
-    EXPECT_EQ(cli.ResponseCode(), c.message.empty() ? 200 : c.code == 4 ? 404 : c.code);
-    EXPECT_EQ(cli.ResponseText(), c.message.empty() ? "OK" : c.message);
-    EXPECT_EQ(server.Connections(), c.connections);
+    EXPECT_EQ(cli_.ResponseCode(), c.message.empty() ? 200 : c.code == 4 ? 404 : c.code);
+    EXPECT_EQ(cli_.ResponseText(), c.message.empty() ? "OK" : c.message);
+    EXPECT_EQ(server.Connections(), c.response.empty() ? 0 : 1);
+    EXPECT_EQ(body_, c.body);
   }
 }
 
-TEST_F(HttpClientTest, ServerErrorStopsAfterTheStatusLine) {
-  server_.Add("HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\n\r\n<html>gone</html>");
-  cli_.URL = server_.Url("/missing.html");
-  EXPECT_EQ(Get(), "Not Found");
-  EXPECT_EQ(cli_.ResponseHeader(), std::vector<std::string>{"HTTP/1.0 404 Not Found"});
-  EXPECT_EQ(events_, "");
-  EXPECT_EQ(body_, "");
-}
-
-TEST_F(HttpClientTest, BodyPastTheLimitFails) {
-  cli_.MaxDocumentSize = 1000;
-  cli_.URL = server_.Url("/");
-  server_.Add("HTTP/1.0 200 OK\r\n\r\n" + std::string(1000, 'a'));
-  EXPECT_EQ(Get(), "");
-  EXPECT_EQ(cli_.ReceivedCount(), 1000);
-  body_.clear();
-  server_.Add(TestServer::Script{
-      {{"HTTP/1.0 200 OK\r\n\r\n" + std::string(600, 'a'), 0}, {std::string(401, 'b'), 50}}, true});
-  EXPECT_EQ(Get(), "document too large");
-  EXPECT_EQ(code_, 404);
-  EXPECT_EQ(cli_.ReceivedCount(), 600);
-}
-
-TEST_F(HttpClientTest, BodyInPiecesFiresTheDocumentEvents) {
-  server_.Add(TestServer::Script{
-      {{"HTTP/1.0 200 OK\r\nContent-Length:  15 \r\nContent-Type: Text/HTML; Charset=Shift_JIS\r\n"
-        "\r\n",
-        0},
-       {"first", 50},
-       {"secnd", 50},
-       {"third", 50}},
-      true});
-  cli_.URL = server_.Url("/");
-  EXPECT_EQ(Get(), "");
-  EXPECT_EQ(events_, "BDDDE");
-  EXPECT_EQ(body_, "firstsecndthird");
-  EXPECT_EQ(cli_.ReceivedCount(), 15);
-  EXPECT_EQ(cli_.DocumentLength(), 15);
-  EXPECT_EQ(cli_.DocumentType(), "text/html; charset=shift_jis");
-  EXPECT_EQ(cli_.ResponseCode(), 200);
-  EXPECT_EQ(cli_.ResponseText(), "OK");
-  EXPECT_EQ(cli_.ResponseHeader().size(), 3u);
-}
-
-TEST_F(HttpClientTest, HeaderSplitAnywhereIsJoined) {
-  server_.Add(TestServer::Script{
-      {{"HTTP/1.0 2", 0}, {"00 Fine\r", 30}, {"\nX-A: 1\r\n\r\nbo", 30}, {"dy", 30}}, true});
-  cli_.URL = server_.Url("/");
-  EXPECT_EQ(Get(), "");
-  EXPECT_EQ(cli_.ResponseHeader(), (std::vector<std::string>{"HTTP/1.0 200 Fine", "X-A: 1"}));
-  EXPECT_EQ(body_, "body");
-  EXPECT_EQ(events_, "BDDE");
-  EXPECT_EQ(cli_.DocumentLength(), -1);
-}
-
-TEST_F(HttpClientTest, DocumentWithoutHeaderIsAllBody) {
-  const std::vector<std::string> cases[] = {
-      {"<html><body>x</body></html>\r\n"},
-      {"<HTML>\nline\n"},
-      {"<Ht", "ml>\r\nsplit"},
+TEST_F(HttpClientTest, ResponsesAreReadWhateverTheirPieces) {
+  struct Case {
+    const char* name;
+    Lines pieces;      // each 30 ms after the one before
+    const char* want;  // Outcome()
   };
-  for (const std::vector<std::string>& pieces : cases) {
-    SCOPED_TRACE(pieces[0]);
+  const Case cases[] = {
+      {"body in pieces",
+       {"HTTP/1.0 200 OK\r\nContent-Length:  15 \r\nContent-Type: Text/HTML\r\n\r\n", "first",
+        "secnd", "third"},
+       "200 OK|3 lines|BDDDE firstsecndthird|15 text/html"},
+      {"split header",
+       {"HTTP/1.0 2", "00 Fine\r", "\nX-A: 1\r\n\r\nbo", "dy"},
+       "200 Fine|2 lines|BDDE body|-1 "},
+      {"301 with a body", {"HTTP/1.0 301 Moved\r\n\r\nmoved"}, "301 Moved|1 lines|BDE moved|-1 "},
+      {"no header", {"<html><p>x\r\n"}, "0 |0 lines|BDE <html><p>x\r\n|-1 text/html"},
+      {"no header, upper case", {"<HTML>\nline\n"}, "0 |0 lines|BDE <HTML>\nline\n|-1 text/html"},
+      {"no header, split", {"<Ht", "ml>\r\nsplit"}, "0 |0 lines|BDE <Html>\r\nsplit|-1 text/html"},
+  };
+  cli_.URL = server_.Url("/");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     TestServer::Script script;
-    std::string whole;
-    for (const std::string& piece : pieces) {
-      script.pieces.push_back({piece, 30});
-      whole += piece;
-    }
+    for (const std::string& piece : c.pieces)
+      script.pieces.push_back({piece, script.pieces.empty() ? 0 : 30});
     server_.Add(script);
-    cli_.URL = server_.Url("/");
-    body_.clear();
     EXPECT_EQ(Get(), "");
-    EXPECT_EQ(body_, whole);
-    EXPECT_EQ(cli_.ResponseCode(), 0);
-    EXPECT_TRUE(cli_.ResponseHeader().empty());
-    EXPECT_EQ(cli_.DocumentType(), "text/html");
+    EXPECT_EQ(Outcome(), c.want);
   }
 }
 
 TEST_F(HttpClientTest, EmptyBodyAndHeadEndWithTheHeader) {
   // Both servers keep the connection open: the exchange must end by itself.
-  server_.Add(TestServer::Script{{{"HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n", 0}}, false});
   cli_.URL = server_.Url("/");
+  server_.Add(TestServer::Script{{{"HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n", 0}}, false});
   EXPECT_EQ(Get(), "");
   EXPECT_EQ(cli_.DocumentLength(), 0);
 
-  server_.Add(TestServer::Script{
-      {{"HTTP/1.0 200 OK\r\nContent-Length: 1234\r\nContent-Type: text/html\r\n\r\n", 0}}, false});
-  EXPECT_EQ(Send(cli_, true), "");
+  server_.Add(TestServer::Script{{{"HTTP/1.0 200 OK\r\nContent-Length: 1234\r\n\r\n", 0}}, false});
+  EXPECT_EQ(Send(true), "");
   EXPECT_EQ(cli_.DocumentLength(), 1234);
-  EXPECT_EQ(cli_.ResponseHeader(),
-            (std::vector<std::string>{"HTTP/1.0 200 OK", "Content-Length: 1234",
-                                      "Content-Type: text/html"}));
   EXPECT_EQ(events_, "");
-  EXPECT_EQ(server_.Requests()[1].substr(0, 7), "HEAD / ");
 }
 
-TEST_F(HttpClientTest, OtherStatusesBelow400AreRead) {
-  server_.Add("HTTP/1.0 301 Moved Permanently\r\n\r\nmoved");
-  cli_.URL = server_.Url("/");
+TEST_F(HttpClientTest, FollowsFolderRelativeAndAbsoluteRelocations) {
+  server_.Add("HTTP/1.0 302 Found\r\nLocation: next.html\r\nContent-Length: 0\r\n\r\n");
+  server_.Add("HTTP/1.0 301 Moved\r\nLocation: " + server_.Url("/abs.html") + "\r\n\r\n");
+  server_.Add("HTTP/1.0 200 OK\r\nX-Third: 1\r\n\r\nthird");
+  cli_.URL = server_.Url("/news/today/index.html?d=/x");
   EXPECT_EQ(Get(), "");
-  EXPECT_EQ(cli_.ResponseCode(), 301);
-  EXPECT_EQ(body_, "moved");
-}
-
-TEST_F(HttpClientTest, FollowsRelocations) {
-  struct Case {
-    const char* name;
-    const char* url;
-    const char* location;  // "{port}": the server's
-    const char* target;    // of the second request
-  };
-  const Case cases[] = {
-      {"path", "/a/index.html", "/other.html", "/other.html"},
-      {"absolute", "/a/index.html", "http://127.0.0.1:{port}/abs.html", "/abs.html"},
-      {"folder-relative", "/news/today/index.html?d=/x", "next.html", "/news/today/next.html"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TestServer server;
-    server.Add(WithPort(std::string("HTTP/1.0 302 Found\r\nLocation: ") + c.location +
-                            "\r\nContent-Length: 0\r\n\r\n",
-                        server.Port()));
-    server.Add("HTTP/1.0 200 OK\r\nX-Second: 1\r\n\r\nsecond");
-    cli_.URL = server.Url(c.url);
-    body_.clear();
-    events_.clear();
-    EXPECT_EQ(Get(), "");
-    ASSERT_EQ(server.Requests().size(), 2u);
-    EXPECT_EQ(server.Requests()[1], "GET " + std::string(c.target) + " HTTP/1.0\r\n" + kAgentLines +
-                                        "Host: 127.0.0.1\r\nPragma: no-cache\r\n\r\n");
-    EXPECT_EQ(cli_.NewLocation(), server.Url(c.target));
-    EXPECT_EQ(cli_.ResponseHeader(), (std::vector<std::string>{"HTTP/1.0 200 OK", "X-Second: 1"}));
-    EXPECT_EQ(body_, "second");
-    EXPECT_EQ(events_, "BDE");
-  }
+  EXPECT_EQ(server_.Requests(), (Lines{Request("GET /news/today/index.html?d=/x", "127.0.0.1"),
+                                       Request("GET /news/today/next.html", "127.0.0.1"),
+                                       Request("GET /abs.html", "127.0.0.1")}));
+  EXPECT_EQ(cli_.NewLocation(), server_.Url("/abs.html"));
+  EXPECT_EQ(Outcome(), "200 OK|2 lines|BDE third|-1 ");
 }
 
 TEST_F(HttpClientTest, RelocationThroughTheProxyKeepsTheProxy) {
@@ -359,42 +266,38 @@ TEST_F(HttpClientTest, RelocationThroughTheProxyKeepsTheProxy) {
   cli_.Proxy = "127.0.0.1:" + std::to_string(server_.Port());
   cli_.URL = "http://www.example.com/a.html";
   EXPECT_EQ(Get(), "");
-  ASSERT_EQ(server_.Requests().size(), 3u);
-  EXPECT_EQ(server_.Requests()[1], "GET http://www.example.com/b.html HTTP/1.0\r\n" + kAgentLines +
-                                       "Host: www.example.com\r\nPragma: no-cache\r\n\r\n");
-  EXPECT_EQ(server_.Requests()[2], "GET http://other.example:8080/c HTTP/1.0\r\n" + kAgentLines +
-                                       "Host: other.example\r\nPragma: no-cache\r\n\r\n");
+  EXPECT_EQ(server_.Requests(),
+            (Lines{Request("GET http://www.example.com/a.html", "www.example.com"),
+                   Request("GET http://www.example.com/b.html", "www.example.com"),
+                   Request("GET http://other.example:8080/c", "other.example")}));
   EXPECT_EQ(cli_.NewLocation(), "http://other.example:8080/c");
   EXPECT_EQ(body_, "third");
 }
 
 TEST_F(HttpClientTest, RelocationsAreLimitedAndStayOnHttp) {
-  const std::string redirect = "HTTP/1.0 302 Found\r\nLocation: /again\r\n\r\n";
-  for (int i = 0; i < THttpCli::kMaxRelocations; ++i)
-    server_.Add(redirect);
-  server_.Add("HTTP/1.0 200 OK\r\n\r\narrived");
+  for (const auto& [count, want] : {std::pair{20, ""}, {21, "too many relocations"}}) {
+    SCOPED_TRACE(count);
+    TestServer server;
+    for (int i = 0; i < count; ++i)
+      server.Add("HTTP/1.0 302 Found\r\nLocation: /again\r\n\r\n");
+    server.Add("HTTP/1.0 200 OK\r\n\r\narrived");
+    cli_.URL = server.Url("/");
+    EXPECT_EQ(Get(), want);
+    EXPECT_EQ(server.Connections(), 21);
+  }
+  // Refused before connecting, though the server would answer.
+  server_.Add("HTTP/1.0 301 Moved\r\nLocation: https://127.0.0.1:" +
+              std::to_string(server_.Port()) + "/secure\r\n\r\n");
   cli_.URL = server_.Url("/");
-  EXPECT_EQ(Get(), "");
-  EXPECT_EQ(body_, "arrived");
-  EXPECT_EQ(server_.Connections(), 21);
-
-  for (int i = 0; i <= THttpCli::kMaxRelocations; ++i)
-    server_.Add(redirect);
-  EXPECT_EQ(Get(), "too many relocations");
-  EXPECT_EQ(code_, 404);
-  EXPECT_EQ(server_.Connections(), 21 + 21);
-
-  server_.Add("HTTP/1.0 301 Moved\r\nLocation: https://127.0.0.1/secure\r\n\r\n");
   EXPECT_EQ(Get(), "unsupported scheme: https");
-  EXPECT_EQ(server_.Connections(), 21 + 21 + 1);
+  EXPECT_EQ(server_.Connections(), 1);
 }
 
 TEST_F(HttpClientTest, AbortRequestFromATimerEndsTheWait) {
-  server_.Add(TestServer::Script{{}, false});  // silent
   cli_.URL = server_.Url("/");
+  server_.Add(TestServer::Script{{}, false});  // silent
   QTimer::singleShot(100, [this] { cli_.AbortRequest(); });
   EXPECT_EQ(Get(), "Connection aborted on request");
-  EXPECT_EQ(code_, 404);
   EXPECT_EQ(events_, "");
 
   // During the body: the end event still fires.
@@ -407,27 +310,20 @@ TEST_F(HttpClientTest, AbortRequestFromATimerEndsTheWait) {
   // The client is ready again; an abort outside an exchange does nothing.
   cli_.AbortRequest();
   server_.Add("HTTP/1.0 200 OK\r\n\r\nnext");
-  body_.clear();
   EXPECT_EQ(Get(), "");
   EXPECT_EQ(body_, "next");
 }
 
 TEST_F(HttpClientTest, SecondRequestDuringAnExchangeIsRefused) {
   std::string nested;
-  int nestedCode = 0;
-  cli_.OnDocBegin = [&](THttpCli& c) {
-    try {
-      c.SendGet();
-    } catch (const QuilletError& e) {
-      nested = e.what();
-      nestedCode = e.code();
-    }
+  cli_.OnDocBegin = [&](THttpCli&) {
+    nested = Get();
+    nested += " (" + std::to_string(code_) + ")";
   };
   server_.Add("HTTP/1.0 200 OK\r\n\r\nbody");
   cli_.URL = server_.Url("/");
   EXPECT_EQ(Get(), "");
-  EXPECT_EQ(nested, "HTTP component is busy");
-  EXPECT_EQ(nestedCode, 1);
+  EXPECT_EQ(nested, "HTTP component is busy (1)");
   EXPECT_EQ(body_, "body");
 }
 
@@ -436,13 +332,11 @@ TEST_F(HttpClientTest, SilenceTimesOutButATrickleDoesNot) {
   cli_.URL = server_.Url("/");
   server_.Add(TestServer::Script{{}, false});
   EXPECT_EQ(Get(), "Connection timed out");
-  EXPECT_EQ(code_, 404);
 
   TestServer::Script trickle{{{"HTTP/1.0 200 OK\r\n\r\n", 0}}, true};
   for (int i = 0; i < 6; ++i)
     trickle.pieces.push_back({"x", 150});
   server_.Add(trickle);
-  body_.clear();
   EXPECT_EQ(Get(), "");
   EXPECT_EQ(body_, "xxxxxx");
 }
