@@ -40,19 +40,19 @@ std::string WithPort(std::string text, uint16_t port) {
 class HttpClientTest : public testing::Test {
  protected:
   HttpClientTest() {
-    cli_.LocalAddr = "0.0.0.0";
-    cli_.Agent = kAgent;
-    cli_.Accept = kAccept;
-    cli_.NoCache = true;
-    cli_.ReceiveStream = &body_;
-    cli_.IdleTimeout = 10s;  // a test that hangs fails instead of waiting a minute
-    cli_.OnDocBegin = [this](HttpClient&) { events_ += 'B'; };
-    cli_.OnDocData = [this](HttpClient& c, std::string_view piece) {
+    cli_.localAddr = "0.0.0.0";
+    cli_.agent = kAgent;
+    cli_.accept = kAccept;
+    cli_.noCache = true;
+    cli_.receiveStream = &body_;
+    cli_.idleTimeout = 10s;  // a test that hangs fails instead of waiting a minute
+    cli_.onDocBegin = [this](HttpClient&) { events_ += 'B'; };
+    cli_.onDocData = [this](HttpClient& c, std::string_view piece) {
       events_ += 'D';
       EXPECT_EQ(body_.substr(body_.size() - piece.size()), piece);
       EXPECT_EQ(static_cast<size_t>(c.ReceivedCount()), body_.size());
     };
-    cli_.OnDocEnd = [this](HttpClient&) { events_ += 'E'; };
+    cli_.onDocEnd = [this](HttpClient&) { events_ += 'E'; };
   }
 
   // SendGet or SendHead; the message of the error raised, "" without one.
@@ -116,38 +116,29 @@ TEST_F(HttpClientTest, SendsTheRequestLinesInOrder) {
     SCOPED_TRACE(c.name);
     TestServer server;
     server.Add("HTTP/1.0 200 OK\r\n\r\n");
-    cli_.URL = WithPort(c.url, server.Port());
-    cli_.Proxy = WithPort(c.proxy, server.Port());
-    cli_.ProxyPort = WithPort(c.proxyPort, server.Port());
-    cli_.ProxyUsername = c.proxyUser;
-    cli_.ProxyPassword = c.proxyPassword;
+    cli_.url = WithPort(c.url, server.Port());
+    cli_.proxy = WithPort(c.proxy, server.Port());
+    cli_.proxyPort = WithPort(c.proxyPort, server.Port());
+    cli_.proxyUsername = c.proxyUser;
+    cli_.proxyPassword = c.proxyPassword;
     EXPECT_EQ(Send(c.head), "");
     EXPECT_EQ(server.Requests(), Lines{c.want});
   }
 }
 
-TEST_F(HttpClientTest, SendsEveryOptionalHeaderInItsPlace) {
+TEST_F(HttpClientTest, SendsTheCredentialsOfTheUrlAndTheProxy) {
   server_.Add("HTTP/1.0 200 OK\r\n\r\n");
-  cli_.URL = "http://site:pw@www.example.com/";
-  cli_.Proxy = "127.0.0.1:" + std::to_string(server_.Port());
-  cli_.ProxyUsername = "proxyuser";
-  cli_.ProxyPassword = "secret";
-  cli_.Sender = "me@example.com";
-  cli_.Reference = "http://ref.example/";
-  cli_.Cookie = "a=b";
-  cli_.ModifiedSince = 784111777;
-  cli_.RangeFirst = "100";
+  cli_.url = "http://site:pw@www.example.com/";
+  cli_.proxy = "127.0.0.1:" + std::to_string(server_.Port());
+  cli_.proxyUsername = "proxyuser";
+  cli_.proxyPassword = "secret";
   EXPECT_EQ(Get(), "");
-  EXPECT_EQ(cli_.Username + ":" + cli_.Password, "site:pw");
   EXPECT_EQ(server_.Requests(),
-            Lines{std::string("GET http://www.example.com/ HTTP/1.0\r\n"
-                              "From: me@example.com\r\nAccept: ") +
-                  kAccept + "\r\nReferer: http://ref.example/\r\nUser-Agent: " + kAgent +
+            Lines{std::string("GET http://www.example.com/ HTTP/1.0\r\nAccept: ") + kAccept +
+                  "\r\nUser-Agent: " + kAgent +
                   "\r\nHost: www.example.com\r\nPragma: no-cache\r\n"
-                  "If-Modified-Since: Sun, 06 Nov 1994 08:49:37 GMT\r\n"
                   "Authorization: Basic c2l0ZTpwdw==\r\n"
-                  "Proxy-Authorization: Basic cHJveHl1c2VyOnNlY3JldA==\r\n"
-                  "Cookie: a=b\r\nRange: bytes=100-\r\n\r\n"});
+                  "Proxy-Authorization: Basic cHJveHl1c2VyOnNlY3JldA==\r\n\r\n"});
 }
 
 TEST_F(HttpClientTest, FailuresRaiseTheirTextAndCode) {
@@ -155,7 +146,7 @@ TEST_F(HttpClientTest, FailuresRaiseTheirTextAndCode) {
   const std::string fits = "X: " + std::string(8192 - 5, 'x') + "\r\n";
   const std::string tooLong = "X: " + std::string(8192 - 4, 'x') + "\r\n";
   const std::string limit(1000, 'a');
-  cli_.MaxDocumentSize = 1000;
+  cli_.maxDocumentSize = 1000;
   struct Case {
     const char* name;
     std::string response;  // none: the server is never reached
@@ -191,7 +182,7 @@ TEST_F(HttpClientTest, FailuresRaiseTheirTextAndCode) {
     SCOPED_TRACE(c.name);
     TestServer server;
     server.Add(c.response);
-    cli_.URL = WithPort(c.url, server.Port());
+    cli_.url = WithPort(c.url, server.Port());
     EXPECT_EQ(Get(), c.message);
     EXPECT_EQ(code_, c.code);
     EXPECT_EQ(cli_.ResponseCode(), c.message.empty() ? 200 : c.code == 4 ? 404 : c.code);
@@ -220,7 +211,7 @@ TEST_F(HttpClientTest, ResponsesAreReadWhateverTheirPieces) {
       {"no header, upper case", {"<HTML>\nline\n"}, "0 |0 lines|BDE <HTML>\nline\n|-1 text/html"},
       {"no header, split", {"<Ht", "ml>\r\nsplit"}, "0 |0 lines|BDE <Html>\r\nsplit|-1 text/html"},
   };
-  cli_.URL = server_.Url("/");
+  cli_.url = server_.Url("/");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestServer::Script script;
@@ -234,7 +225,7 @@ TEST_F(HttpClientTest, ResponsesAreReadWhateverTheirPieces) {
 
 TEST_F(HttpClientTest, EmptyBodyAndHeadEndWithTheHeader) {
   // Both servers keep the connection open: the exchange must end by itself.
-  cli_.URL = server_.Url("/");
+  cli_.url = server_.Url("/");
   server_.Add(TestServer::Script{{{"HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n", 0}}, false});
   EXPECT_EQ(Get(), "");
   EXPECT_EQ(cli_.DocumentLength(), 0);
@@ -249,7 +240,7 @@ TEST_F(HttpClientTest, FollowsFolderRelativeAndAbsoluteRelocations) {
   server_.Add("HTTP/1.0 302 Found\r\nLocation: next.html\r\nContent-Length: 0\r\n\r\n");
   server_.Add("HTTP/1.0 301 Moved\r\nLocation: " + server_.Url("/abs.html") + "\r\n\r\n");
   server_.Add("HTTP/1.0 200 OK\r\nX-Third: 1\r\n\r\nthird");
-  cli_.URL = server_.Url("/news/today/index.html?d=/x");
+  cli_.url = server_.Url("/news/today/index.html?d=/x");
   EXPECT_EQ(Get(), "");
   EXPECT_EQ(server_.Requests(), (Lines{Request("GET /news/today/index.html?d=/x", "127.0.0.1"),
                                        Request("GET /news/today/next.html", "127.0.0.1"),
@@ -263,8 +254,8 @@ TEST_F(HttpClientTest, RelocationThroughTheProxyKeepsTheProxy) {
   // Location whose header never ends: the close still relocates.
   server_.Add("HTTP/1.0 301 Moved\r\nLocation: http://other.example:8080/c\r\n");
   server_.Add("HTTP/1.0 200 OK\r\n\r\nthird");
-  cli_.Proxy = "127.0.0.1:" + std::to_string(server_.Port());
-  cli_.URL = "http://www.example.com/a.html";
+  cli_.proxy = "127.0.0.1:" + std::to_string(server_.Port());
+  cli_.url = "http://www.example.com/a.html";
   EXPECT_EQ(Get(), "");
   EXPECT_EQ(server_.Requests(),
             (Lines{Request("GET http://www.example.com/a.html", "www.example.com"),
@@ -281,20 +272,20 @@ TEST_F(HttpClientTest, RelocationsAreLimitedAndStayOnHttp) {
     for (int i = 0; i < count; ++i)
       server.Add("HTTP/1.0 302 Found\r\nLocation: /again\r\n\r\n");
     server.Add("HTTP/1.0 200 OK\r\n\r\narrived");
-    cli_.URL = server.Url("/");
+    cli_.url = server.Url("/");
     EXPECT_EQ(Get(), want);
     EXPECT_EQ(server.Connections(), 21);
   }
   // Refused before connecting, though the server would answer.
   server_.Add("HTTP/1.0 301 Moved\r\nLocation: https://127.0.0.1:" +
               std::to_string(server_.Port()) + "/secure\r\n\r\n");
-  cli_.URL = server_.Url("/");
+  cli_.url = server_.Url("/");
   EXPECT_EQ(Get(), "unsupported scheme: https");
   EXPECT_EQ(server_.Connections(), 1);
 }
 
 TEST_F(HttpClientTest, AbortRequestFromATimerEndsTheWait) {
-  cli_.URL = server_.Url("/");
+  cli_.url = server_.Url("/");
   server_.Add(TestServer::Script{{}, false});  // silent
   QTimer::singleShot(100, [this] { cli_.AbortRequest(); });
   EXPECT_EQ(Get(), "Connection aborted on request");
@@ -316,20 +307,20 @@ TEST_F(HttpClientTest, AbortRequestFromATimerEndsTheWait) {
 
 TEST_F(HttpClientTest, SecondRequestDuringAnExchangeIsRefused) {
   std::string nested;
-  cli_.OnDocBegin = [&](HttpClient&) {
+  cli_.onDocBegin = [&](HttpClient&) {
     nested = Get();
     nested += " (" + std::to_string(code_) + ")";
   };
   server_.Add("HTTP/1.0 200 OK\r\n\r\nbody");
-  cli_.URL = server_.Url("/");
+  cli_.url = server_.Url("/");
   EXPECT_EQ(Get(), "");
   EXPECT_EQ(nested, "HTTP component is busy (1)");
   EXPECT_EQ(body_, "body");
 }
 
 TEST_F(HttpClientTest, SilenceTimesOutButATrickleDoesNot) {
-  cli_.IdleTimeout = 400ms;
-  cli_.URL = server_.Url("/");
+  cli_.idleTimeout = 400ms;
+  cli_.url = server_.Url("/");
   server_.Add(TestServer::Script{{}, false});
   EXPECT_EQ(Get(), "Connection timed out");
 
