@@ -1,0 +1,301 @@
+// URLs, the HTTP client against scripted servers on 127.0.0.1, and whole fetch
+// runs: the sample sites behind a proxy asking for credentials, Cancel and Skip.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include "core/log/log_store.h"
+#include "core/settings/settings.h"
+#include "core/sys/error.h"
+#include "core/text/text_codec.h"
+#include "net/fetch_run.h"
+#include "net/http_client.h"
+#include "sample_server.h"
+#include "support/temp_home.h"
+#include "test_server.h"
+
+namespace quillet {
+namespace {
+
+using namespace std::chrono_literals;
+using test::TestServer;
+using Lines = std::vector<std::string>;
+
+std::string Parts(const UrlParts& u) {
+  return u.scheme + "|" + u.user + "|" + u.password + "|" + u.host + "|" + u.port + "|" + u.path;
+}
+
+TEST(Url, SplitsRequestsProxiesAndRelocationTargets) {
+  const std::pair<const char*, const char*> urls[] = {
+      {"http://a@b:p:x@host:1:2/a/b?c=d", "http|a@b|p:x|host:1|2|/a/b?c=d"},
+      {"HTTP://host?q=/x", "HTTP|||host||?q=/x"},
+      {"x-9.z+y://h", "x-9.z+y|||h||"},
+      {"/cgi?to=http://x/", "http|||||/cgi?to=http://x/"},
+      {"Http:page.html", "http|||||page.html"},
+      {"www.example.com/cgi?u=http://x", "|||www.example.com||/cgi?u=http://x"},
+  };
+  for (const auto& [text, parts] : urls)
+    EXPECT_EQ(Parts(ParseUrl(text)), parts) << text;
+  const UrlParts current{"http", "", "", "www.example.com", "8080", "/news/today/index.html?d=/x"};
+  const std::pair<const char*, const char*> locations[] = {
+      {"//cdn.example/b", "http|||cdn.example||/b"},
+      {"/top.html", "http|||www.example.com|8080|/top.html"},
+      {"../up.html?x", "http|||www.example.com|8080|/news/today/../up.html?x"},
+      {"ftp:file.txt", "ftp|||ftp|file.txt|"},  // other schemes are the caller's to refuse
+  };
+  for (const auto& [location, parts] : locations)
+    EXPECT_EQ(Parts(ResolveLocation(current, location)), parts) << location;
+}
+
+// The bytes of a request with the fixture's settings; `extra` follows Pragma.
+std::string Request(const std::string& first, const std::string& host,
+                    const std::string& extra = "") {
+  return first + " HTTP/1.0\r\nAccept: image/gif, */*\r\nUser-Agent: Mozilla/3.0\r\nHost: " + host +
+         "\r\nPragma: no-cache\r\n" + extra + "\r\n";
+}
+
+// The client as the fetch run sets it up, recording the document events.
+class HttpClientTest : public testing::Test {
+ protected:
+  HttpClientTest() {
+    cli_.agent = "Mozilla/3.0";
+    cli_.accept = "image/gif, */*";
+    cli_.noCache = true;
+    cli_.receiveStream = &body_;
+    cli_.idleTimeout = 10s;  // a test that hangs fails instead of waiting a minute
+    cli_.onDocBegin = [this](HttpClient&) { events_ += 'B'; };
+    cli_.onDocData = [this](HttpClient& c, std::string_view) {
+      events_ += c.ReceivedCount() == static_cast<int32_t>(body_.size()) ? 'D' : '?';
+    };
+    cli_.onDocEnd = [this](HttpClient&) { events_ += 'E'; };
+  }
+  // SendGet (or SendHead) of `url`: the message of the error raised, "" without.
+  std::string Get(const std::string& url, bool head = false) {
+    cli_.url = url;
+    code_ = 0;
+    body_.clear();
+    events_.clear();
+    try {
+      head ? cli_.SendHead() : cli_.SendGet();
+      return "";
+    } catch (const QuilletError& e) {
+      code_ = e.code();
+      return e.what();
+    }
+  }
+  // "code text|N lines|events body|length type"; the code raised, if any.
+  std::string Outcome() const {
+    return std::to_string(code_ != 0 ? code_ : cli_.ResponseCode()) + " " + cli_.ResponseText() +
+           "|" + std::to_string(cli_.ResponseHeader().size()) + " lines|" + events_ + " " + body_ +
+           "|" + std::to_string(cli_.DocumentLength()) + " " + cli_.DocumentType();
+  }
+
+  TestServer server_;
+  HttpClient cli_;
+  std::string body_, events_;  // events: B, D, E for each document event
+  int code_ = 0;
+};
+
+TEST_F(HttpClientTest, SendsTheRequestLinesInOrderWithTheCredentials) {
+  cli_.proxyUsername = "proxyuser";  // not sent without a proxy
+  cli_.proxyPassword = "secret";
+  server_.Add("HTTP/1.0 200 OK\r\n\r\n");
+  EXPECT_EQ(Get("http://site:pw@127.0.0.1:" + std::to_string(server_.Port()), true), "");
+  cli_.proxy = "127.0.0.1";  // on ProxyPort
+  cli_.proxyPort = std::to_string(server_.Port());
+  server_.Add("HTTP/1.0 200 OK\r\n\r\n");
+  EXPECT_EQ(Get("http://www.example.com:8080/a?b=c", true), "");
+  EXPECT_EQ(server_.Requests(),
+            (Lines{Request("HEAD /", "127.0.0.1", "Authorization: Basic c2l0ZTpwdw==\r\n"),
+                   Request("HEAD http://www.example.com:8080/a?b=c", "www.example.com",
+                           "Proxy-Authorization: Basic cHJveHl1c2VyOnNlY3JldA==\r\n")}));
+}
+
+TEST_F(HttpClientTest, ResponsesInAnyPiecesAndFailuresWithTheirCode) {
+  // Header lines of 8,191 and of 8,192 bytes with their LF; a body at the limit.
+  const std::string fits = "X: " + std::string(8192 - 5, 'x') + "\r\n";
+  const std::string tooLong = "X: " + std::string(8192 - 4, 'x') + "\r\n";
+  const std::string limit(1000, 'a'), ok = "HTTP/1.0 200 OK\r\n";
+  cli_.maxDocumentSize = 1000;
+  const std::tuple<std::string, Lines, std::string> cases[] = {
+      // URL ("/": the server's), response pieces 30 ms apart, Outcome()
+      {"http:///index.html", {}, "404 can't resolve hostname to IP address|0 lines| |-1 "},
+      {"http://127.0.0.1:1", {}, "404 Connection refused (Error #111)|0 lines| |-1 "},
+      {"https://127.0.0.1:1/", {}, "404 unsupported scheme: https|0 lines| |-1 "},
+      {"/", {"HTTP/1.0 404 Not Found\r\n\r\n<html>gone"}, "404 Not Found|1 lines| |-1 "},
+      {"/", {"HTTP/1.1 503 Service Unavailable\r\n\r\n"}, "503 Service Unavailable|1 lines| |-1 "},
+      {"/", {ok + tooLong + "\r\n"}, "4 HTTP line too long|1 lines| |-1 "},
+      {"/", {ok + fits + "\r\nok"}, "200 OK|2 lines|BDE ok|-1 "},
+      {"/", {ok + "\r\n" + limit}, "200 OK|1 lines|BDE " + limit + "|-1 "},
+      {"/", {ok + "\r\n" + limit + "b"}, "404 document too large|1 lines| |-1 "},
+      {"/",
+       {"HTTP/1.0 200 OK\r\nContent-Length:  15 \r\nContent-Type: Text/HTML\r\n\r\n", "first",
+        "secnd", "third"},
+       "200 OK|3 lines|BDDDE firstsecndthird|15 text/html"},
+      {"/",
+       {"HTTP/1.0 2", "00 Fine\r", "\nX-A: 1\r\n\r\nbo", "dy"},
+       "200 Fine|2 lines|BDDE body|-1 "},
+      {"/", {"HTTP/1.0 301 Moved\r\n\r\nmoved"}, "301 Moved|1 lines|BDE moved|-1 "},
+      {"/", {"<Ht", "ml>\r\nno header"}, "0 |0 lines|BDE <Html>\r\nno header|-1 text/html"},
+  };
+  for (const auto& [url, pieces, want] : cases) {
+    TestServer::Script script;
+    for (const std::string& piece : pieces)
+      script.pieces.push_back({piece, script.pieces.empty() ? 0 : 30});
+    if (!pieces.empty()) server_.Add(script);
+    const int before = server_.Connections();
+    const std::string error = Get(url == "/" ? server_.Url(url) : url);
+    EXPECT_EQ(error.empty(), code_ == 0) << want;
+    EXPECT_EQ(Outcome(), want);
+    EXPECT_EQ(server_.Connections() - before, pieces.empty() ? 0 : 1) << want;
+  }
+  // The exchange ends with the header when the body is empty or not asked for,
+  // though the server keeps the connection open.
+  server_.Add({{{"HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n", 0}}, false});
+  EXPECT_EQ(Get(server_.Url("/")), "");
+  server_.Add({{{"HTTP/1.0 200 OK\r\nContent-Length: 1234\r\n\r\n", 0}}, false});
+  EXPECT_EQ(Get(server_.Url("/"), true), "");
+  EXPECT_EQ(Outcome(), "200 OK|2 lines| |1234 ");
+}
+
+TEST_F(HttpClientTest, FollowsRelocationsThroughTheProxyUpToTheLimitAndOnlyOverHttp) {
+  server_.Add("HTTP/1.0 302 Found\r\nLocation: next.html\r\nContent-Length: 0\r\n\r\nignored");
+  // A Location whose header never ends: the close still relocates.
+  server_.Add("HTTP/1.0 301 Moved\r\nLocation: http://other.example:8080/c\r\n");
+  server_.Add("HTTP/1.0 200 OK\r\nX-Third: 1\r\n\r\nthird");
+  cli_.proxy = "127.0.0.1:" + std::to_string(server_.Port());
+  EXPECT_EQ(Get("http://www.example.com/news/today/index.html?d=/x"), "");
+  EXPECT_EQ(
+      server_.Requests(),
+      (Lines{Request("GET http://www.example.com/news/today/index.html?d=/x", "www.example.com"),
+             Request("GET http://www.example.com/news/today/next.html", "www.example.com"),
+             Request("GET http://other.example:8080/c", "other.example")}));
+  EXPECT_EQ(Outcome(), "200 OK|2 lines|BDE third|-1 ");
+  cli_.proxy.clear();
+  for (const auto& [count, want] : {std::pair{20, ""}, {21, "too many relocations"}}) {
+    TestServer server;
+    for (int i = 0; i < count; ++i)
+      server.Add("HTTP/1.0 302 Found\r\nLocation: /again\r\n\r\n");
+    server.Add("HTTP/1.0 200 OK\r\n\r\narrived");
+    EXPECT_EQ(Get(server.Url("/")), want);
+    EXPECT_EQ(server.Connections(), 21);
+  }
+  TestServer server;  // refused before connecting, though the server would answer
+  server.Add("HTTP/1.0 301 Moved\r\nLocation: https:" + server.Url("/s").substr(5) + "\r\n\r\n");
+  EXPECT_EQ(Get(server.Url("/")), "unsupported scheme: https");
+  EXPECT_EQ(server.Connections(), 1);
+}
+
+TEST_F(HttpClientTest, SilenceTimesOutButATrickleDoesNot) {
+  cli_.idleTimeout = 400ms;
+  server_.Add(TestServer::Script{{}, false});  // silent
+  EXPECT_EQ(Get(server_.Url("/")), "Connection timed out");
+  const TestServer::Piece x{"x", 150};
+  server_.Add({{{"HTTP/1.0 200 OK\r\n\r\n", 0}, x, x, x, x}, true});
+  EXPECT_EQ(Get(server_.Url("/")), "");
+  EXPECT_EQ(body_, "xxxx");
+}
+
+// The last progress shown as "status|amount|maximum|position" in UTF-8.
+struct RecordingView : ProgressView {
+  void ShowProgress(const std::string& s, const std::string& a, int m, int p) override {
+    shown = Cp932ToUtf8(s + "|" + a) + "|" + std::to_string(m) + "|" + std::to_string(p);
+    if (onShow) onShow();
+  }
+  std::string shown;
+  std::function<void()> onShow;
+};
+
+class FetchRunTest : public ::testing::Test {
+ protected:
+  FetchRunTest() : run(list, view) {
+    run.OnRunEnded = [this] { ++ended; };
+    run.Http().idleTimeout = std::chrono::seconds(10);
+  }
+  void UseProxy(uint16_t port, const std::string& user = "", const std::string& password = "") {
+    settings::WriteString("HTTP", "Proxy", "127.0.0.1:" + std::to_string(port));
+    settings::WriteString("HTTP", "ProxyUserName", user);
+    settings::WriteString("HTTP", "ProxyPassword", password);
+  }
+  // Presses a button once, as soon as the status line shows `status`.
+  void PressWhen(const std::string& status, void (FetchRun::*button)()) {
+    view.onShow = [=, this, pressed = false]() mutable {
+      if (pressed || !view.shown.starts_with(status + "|")) return;
+      pressed = true;
+      (run.*button)();
+    };
+  }
+
+  test::TempHome home;
+  test::RecordingList list;
+  RecordingView view;
+  FetchRun run;
+  int ended = 0;
+};
+
+TEST_F(FetchRunTest, SampleSitesGiveEveryCategoryItsHeadlinesAndLogs) {
+  SampleSiteServer sites(QUILLET_SAMPLE_DIR);
+  sites.RequireProxyCredentials("reader", "s3cret");
+  ASSERT_TRUE(sites.Listen());
+  UseProxy(sites.Port(), "reader", "s3cret");
+  run.Run();
+  std::map<std::string, int> perSite;  // rows per site label and image
+  for (const auto& row : list.rows)
+    ++perSite[Cp932ToUtf8(row.caption) + std::to_string(row.imageIndex)];
+  std::string rows, methods;  // and a size probe (HEAD) before every page but one
+  for (const auto& [site, count] : perSite)
+    rows += site + ":" + std::to_string(count) + " ";
+  for (const std::string& request : sites.Requests())
+    methods += request[0];
+  EXPECT_EQ(rows, "CNN4:51 Impress2:49 YOL0:45 ZAKZAK3:10 アサヒ1:43 中央日報5:47 毎日6:41 ");
+  EXPECT_EQ(methods, "HGHGGHGHGHGHG");
+  for (int c = 0; c < settings::kCategoryCount; ++c)
+    EXPECT_GE(LoadLogFile(LogFilePath(c)).size(), 2u) << "category " << c;
+  EXPECT_EQ(view.shown, "毎日新聞 の取得が終了しました|9KB / 9KB|9617|9617");
+}
+
+const std::string kYolPage =
+    "<!-- /topnews/headline=start -->\r\n<a href=\"/a.htm\">Alpha</a>\r\n"
+    "<a href=\"/b.htm\">Beta</a>\r\n<!-- /topnews/headline=end -->\r\n";
+
+std::string Ok(const std::string& body) {
+  return "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+TEST_F(FetchRunTest, NothingEnabledSkipAndCancel) {
+  settings::WriteConnection(settings::Connection{});  // nothing enabled: no request
+  test::TestServer server;
+  UseProxy(server.Port());
+  run.Run();
+  EXPECT_EQ(server.Connections(), 0);
+  EXPECT_EQ(view.shown, "取得の準備をしています...|0KB / 不明|0|0");
+  std::filesystem::remove(settings::SettingsFilePath());  // everything enabled again
+  UseProxy(server.Port());
+  // Skip during YOL's page: the run goes on with the six other sites, all empty.
+  server.Add("HTTP/1.0 200 OK\r\n\r\n");
+  server.Add({{{"HTTP/1.0 200 OK\r\n\r\n" + kYolPage.substr(0, 40), 0}}, false});
+  for (int i = 0; i < 11; ++i)
+    server.Add(Ok(""));
+  PressWhen("Yomiuri On Line のヘッドラインを取得しています...", &FetchRun::Skip);
+  run.Run();
+  EXPECT_EQ(server.Connections(), 13);
+  EXPECT_TRUE(list.rows.empty());
+  EXPECT_FALSE(run.State().cancelled);
+  // The aborted download still ends its document; no later site had a body.
+  EXPECT_TRUE(view.shown.starts_with("Yomiuri On Line の取得が終了しました|"));
+  // Cancel during Impress Watch's page, which starts and goes quiet: YOL's rows
+  // stay and the four later sites are not visited.
+  for (const std::string& response : {Ok(""), Ok(kYolPage), Ok(""), Ok("")})
+    server.Add(response);
+  server.Add({{{"HTTP/1.0 200 OK\r\n\r\n<html>", 0}}, false});
+  PressWhen("Impress Watch のヘッドラインを取得しています...", &FetchRun::Cancel);
+  run.Run();
+  EXPECT_EQ(server.Connections(), 18);
+  EXPECT_EQ(list.Headlines(), (std::vector<std::string>{"Alpha", "Beta"}));
+  EXPECT_TRUE(run.State().cancelled);
+  EXPECT_EQ(ended, 3);
+}
+
+}  // namespace
+}  // namespace quillet
