@@ -122,6 +122,26 @@ TEST_F(HttpClientTest, SendsTheRequestLinesInOrderWithTheCredentials) {
                            "Proxy-Authorization: Basic cHJveHl1c2VyOnNlY3JldA==\r\n")}));
 }
 
+// The desktop's proxy settings are not the program's: a direct request goes
+// direct, a proxied one to the configured proxy.
+TEST_F(HttpClientTest, TheDesktopsProxyIsNotUsed) {
+  TestServer desktopProxy;
+  const QByteArray desktopProxyUrl = QByteArray::fromStdString(desktopProxy.Url(""));
+  const char* variables[] = {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "ALL_PROXY"};
+  for (const char* name : variables)
+    qputenv(name, desktopProxyUrl);
+  server_.Add("HTTP/1.0 200 OK\r\n\r\ndirect");
+  EXPECT_EQ(Get(server_.Url("/")), "");
+  cli_.proxy = "127.0.0.1:" + std::to_string(server_.Port());
+  server_.Add("HTTP/1.0 200 OK\r\n\r\nproxied");
+  EXPECT_EQ(Get("http://www.example.com/"), "");
+  for (const char* name : variables)
+    qunsetenv(name);
+  EXPECT_EQ(body_, "proxied");
+  EXPECT_EQ(server_.Connections(), 2);
+  EXPECT_EQ(desktopProxy.Connections(), 0);
+}
+
 TEST_F(HttpClientTest, ResponsesInAnyPiecesAndFailuresWithTheirCode) {
   // A header line of 8,192 bytes with its LF; a body at the limit.
   const std::string tooLong = "X: " + std::string(8192 - 4, 'x') + "\r\n";
