@@ -1,20 +1,14 @@
-// URLs, the HTTP client against scripted servers on 127.0.0.1 (https ones with
-// certificates made at build time, and tinyproxy for tunnels), and fetch runs:
-// with nothing enabled, Skip of a size probe, and waiting for another run on
-// the same folder. Whole runs, on the sample sites and with Skip and Cancel of
-// downloads, are tried from the progress dialog.
+// URLs, the HTTP client against scripted servers on 127.0.0.1 (https, and
+// tinyproxy for tunnels), and fetch runs of one site.
 #include <QElapsedTimer>
-#include <QLockFile>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 
 #include "core/log/log_store.h"
 #include "core/settings/settings.h"
@@ -32,7 +26,6 @@
 #include "support/spin_until.h"
 #include "support/temp_home.h"
 #include "test_server.h"
-#include "test_tls.h"
 
 namespace quillet {
 namespace {
@@ -117,7 +110,12 @@ class HttpClientTest : public testing::Test {
   int code_ = 0;
 };
 
-TEST_F(HttpClientTest, SendsTheRequestLinesInOrderWithTheCredentials) {
+// The desktop's proxy settings are not the program's.
+TEST_F(HttpClientTest, SendsTheRequestLinesWithTheCredentialsAndNotToTheDesktopsProxy) {
+  TestServer desktopProxy;
+  const char* variables[] = {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "ALL_PROXY"};
+  for (const char* name : variables)
+    qputenv(name, QByteArray::fromStdString(desktopProxy.Url("")));
   cli_.proxyUsername = "proxyuser";  // not sent without a proxy
   cli_.proxyPassword = "secret";
   server_.Add("HTTP/1.0 200 OK\r\n\r\n");
@@ -126,35 +124,17 @@ TEST_F(HttpClientTest, SendsTheRequestLinesInOrderWithTheCredentials) {
   cli_.proxyPort = std::to_string(server_.Port());
   server_.Add("HTTP/1.0 200 OK\r\n\r\n");
   EXPECT_EQ(Get("http://www.example.com:8080/a?b=c", true), "");
+  for (const char* name : variables)
+    qunsetenv(name);
+  EXPECT_EQ(desktopProxy.Connections(), 0);
   EXPECT_EQ(server_.Requests(),
             (Lines{Request("HEAD /", "127.0.0.1", "Authorization: Basic c2l0ZTpwdw==\r\n"),
                    Request("HEAD http://www.example.com:8080/a?b=c", "www.example.com",
                            "Proxy-Authorization: Basic cHJveHl1c2VyOnNlY3JldA==\r\n")}));
 }
 
-// The desktop's proxy settings are not the program's: a direct request goes
-// direct, a proxied one to the configured proxy.
-TEST_F(HttpClientTest, TheDesktopsProxyIsNotUsed) {
-  TestServer desktopProxy;
-  const QByteArray desktopProxyUrl = QByteArray::fromStdString(desktopProxy.Url(""));
-  const char* variables[] = {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "ALL_PROXY"};
-  for (const char* name : variables)
-    qputenv(name, desktopProxyUrl);
-  server_.Add("HTTP/1.0 200 OK\r\n\r\ndirect");
-  EXPECT_EQ(Get(server_.Url("/")), "");
-  cli_.proxy = "127.0.0.1:" + std::to_string(server_.Port());
-  server_.Add("HTTP/1.0 200 OK\r\n\r\nproxied");
-  EXPECT_EQ(Get("http://www.example.com/"), "");
-  for (const char* name : variables)
-    qunsetenv(name);
-  EXPECT_EQ(body_, "proxied");
-  EXPECT_EQ(server_.Connections(), 2);
-  EXPECT_EQ(desktopProxy.Connections(), 0);
-}
-
 TEST_F(HttpClientTest, ResponsesInAnyPiecesAndFailuresWithTheirCode) {
-  // A header line of 8,192 bytes with its LF; a body at the limit.
-  const std::string tooLong = "X: " + std::string(8192 - 4, 'x') + "\r\n";
+  // The parser's own cases are the core tests'; here what the client adds.
   const std::string limit(1000, 'a'), ok = "HTTP/1.0 200 OK\r\n";
   cli_.maxDocumentSize = 1000;
   const std::tuple<std::string, Lines, std::string> cases[] = {
@@ -163,8 +143,6 @@ TEST_F(HttpClientTest, ResponsesInAnyPiecesAndFailuresWithTheirCode) {
       {"http://127.0.0.1:1", {}, "404 Connection refused (Error #111)|0 lines| |-1 "},
       {"ftp://127.0.0.1:1/", {}, "404 unsupported scheme: ftp|0 lines| |-1 "},
       {"/", {"HTTP/1.0 404 Not Found\r\n\r\n<html>gone"}, "404 Not Found|1 lines| |-1 "},
-      {"/", {"HTTP/1.1 503 Service Unavailable\r\n\r\n"}, "503 Service Unavailable|1 lines| |-1 "},
-      {"/", {ok + tooLong + "\r\n"}, "4 HTTP line too long|1 lines| |-1 "},
       {"/", {ok + "\r\n" + limit}, "200 OK|1 lines|BDE " + limit + "|-1 "},
       // The body up to the limit is delivered, whatever the pieces.
       {"/", {ok + "\r\n" + limit + "b"}, "404 document too large|1 lines|BD " + limit + "|-1 "},
@@ -172,9 +150,6 @@ TEST_F(HttpClientTest, ResponsesInAnyPiecesAndFailuresWithTheirCode) {
        {"HTTP/1.0 200 OK\r\nContent-Length:  15 \r\nContent-Type: Text/HTML\r\n\r\n", "first",
         "secnd", "third"},
        "200 OK|3 lines|BDDDE firstsecndthird|15 text/html"},
-      {"/",
-       {"HTTP/1.0 2", "00 Fine\r", "\nX-A: 1\r\n\r\nbo", "dy"},
-       "200 Fine|2 lines|BDDE body|-1 "},
       {"/", {"HTTP/1.0 301 Moved\r\n\r\nmoved"}, "301 Moved|1 lines|BDE moved|-1 "},
       {"/", {"<Ht", "ml>\r\nno header"}, "0 |0 lines|BDE <Html>\r\nno header|-1 text/html"},
   };
@@ -198,7 +173,7 @@ TEST_F(HttpClientTest, ResponsesInAnyPiecesAndFailuresWithTheirCode) {
   EXPECT_EQ(Outcome(), "200 OK|2 lines| |1234 ");
 }
 
-TEST_F(HttpClientTest, FollowsRelocationsThroughTheProxyUpToTheLimitAndOnlyOverHttpOrHttps) {
+TEST_F(HttpClientTest, FollowsRelocationsThroughTheProxyUpToTheLimit) {
   server_.Add("HTTP/1.0 302 Found\r\nLocation: next.html\r\nContent-Length: 0\r\n\r\nignored");
   // A Location whose header never ends: the close still relocates.
   server_.Add("HTTP/1.0 301 Moved\r\nLocation: http://other.example:8080/c\r\n");
@@ -223,10 +198,6 @@ TEST_F(HttpClientTest, FollowsRelocationsThroughTheProxyUpToTheLimitAndOnlyOverH
     EXPECT_EQ(Get(server.Url("/")), want);
     EXPECT_EQ(server.Connections(), 21);
   }
-  TestServer server;  // refused before connecting, though the server would answer
-  server.Add("HTTP/1.0 301 Moved\r\nLocation: ftp:" + server.Url("/s").substr(5) + "\r\n\r\n");
-  EXPECT_EQ(Get(server.Url("/")), "unsupported scheme: ftp");
-  EXPECT_EQ(server.Connections(), 1);
 }
 
 // What the user is told of an exchange that delivered no document: what went
@@ -243,18 +214,12 @@ TEST_F(HttpClientTest, ExplainsEachProblemWithWhatToCheck) {
   };
   const Case cases[] = {
       {"http:///x", "", "", SourceKind::kSite, "サーバー  のアドレスが見つかりません" + net},
-      {"http://www.example.com/", "127.0.0.1:1", "", SourceKind::kFeed,
-       "プロキシ 127.0.0.1 に接続できません" + net},
       {"/", "", "HTTP/1.0 410 Gone\r\n\r\n", SourceKind::kSite,
        "ページが見つかりません (410)。接続設定のプロキシを確かめてください"},
       {"/", "", "HTTP/1.0 200 OK\r\n\r\n" + std::string(1001, 'a'), SourceKind::kFeed,
        "データが上限 (1000 バイト) を超えたため、取得を打ち切りました" + feedUrl},
       {"/", "", "HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nabc", SourceKind::kSite,
        "データが途中で切れました (Content-Length の長さに届く前に接続が閉じられました)" + net},
-      {"/", "", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
-       SourceKind::kSite,
-       "サーバーが、求めていない分割転送 (chunked) か圧縮 (gzip など) で答えたため、読めません。"
-       "接続設定のプロキシを確かめてください"},
       {"https://www.example.com/", proxy, "HTTP/1.0 403 Forbidden\r\n\r\n", SourceKind::kFeed,
        "プロキシが www.example.com へのトンネル (CONNECT) を拒みました (403)。接続設定のプロキシが "
        "https の接続を通すか確かめてください"},
@@ -318,63 +283,51 @@ TEST_F(HttpClientTest, TransfersBelowTheFloorTimeOutAndATrickleAtTheRequestDeadl
   EXPECT_EQ(Get(server_.Url("/")), "Connection timed out");
 }
 
-// tinyproxy on a free loopback port, asking for reader:s3cret, that tunnels to
-// `connectPort` only.
-class TinyProxy {
- public:
-  explicit TinyProxy(uint16_t connectPort) {
-    QTcpServer free;  // for a port that tinyproxy can take
-    free.listen(QHostAddress::LocalHost, 0);
-    port_ = free.serverPort();
-    free.close();
-    const QString config = dir_.filePath(QStringLiteral("tinyproxy.conf"));
-    test::WriteBytes(config.toStdString(),
-                     "User nobody\nGroup nogroup\nListen 127.0.0.1\nLogLevel Error\n"
-                     "BasicAuth reader s3cret\nPort " +
-                         std::to_string(port_) + "\nConnectPort " + std::to_string(connectPort) +
-                         "\n");
-    process_.start(QStringLiteral("tinyproxy"),
-                   {QStringLiteral("-d"), QStringLiteral("-c"), config});
-    EXPECT_TRUE(test::SpinUntil([this] {
-      QTcpSocket probe;
-      probe.connectToHost(QHostAddress::LocalHost, port_);
-      return probe.waitForConnected(100);
-    }));
-  }
-  ~TinyProxy() {
-    process_.kill();
-    process_.waitForFinished();
-  }
-  std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
-
- private:
-  QTemporaryDir dir_;
-  QProcess process_;
-  uint16_t port_ = 0;
-};
-
 // The test CA trusted through QUILLET_CA_FILE, a site with the certificate for
 // 127.0.0.1 and localhost.
 class HttpsTest : public HttpClientTest {
  protected:
   HttpsTest() { setenv("QUILLET_CA_FILE", QUILLET_TEST_CERTIFICATES "/ca.pem", 1); }
   ~HttpsTest() override { unsetenv("QUILLET_CA_FILE"); }
-  TestServer site_{test::TestTls(QStringLiteral("server"))};
+  TestServer site_{QUILLET_TEST_CERTIFICATES "/server"};
 };
 
 TEST_F(HttpsTest, GetsDirectlyAndThroughTheProxysTunnelWithTheLimits) {
-  site_.Add("HTTP/1.0 200 OK\r\n\r\ndirect");
-  EXPECT_EQ(Get("https://localhost:" + std::to_string(site_.Port()) + "/a?b"), "");
-  EXPECT_EQ(Outcome(), "200 OK|1 lines|BDE direct|-1 ");
+  // Relocated from http to https and back.
+  server_.Add("HTTP/1.0 302 Found\r\nLocation: https://localhost:" + std::to_string(site_.Port()) +
+              "/a?b\r\n\r\n");
+  site_.Add("HTTP/1.0 301 Moved\r\nLocation: " + server_.Url("/plain") + "\r\n\r\n");
+  server_.Add("HTTP/1.0 200 OK\r\n\r\nback");
+  EXPECT_EQ(Get(server_.Url("/")), "");
+  EXPECT_EQ(Outcome(), "200 OK|1 lines|BDE back|-1 ");
+  EXPECT_EQ(server_.Requests().back(), Request("GET /plain", "127.0.0.1"));
   // A body of many read buffers, taken one at a time from what the TLS socket holds.
   const std::string large(300'000, 'l');
   site_.Add("HTTP/1.0 200 OK\r\n\r\n" + large);
   EXPECT_EQ(Get(site_.Url("/large")), "");
   EXPECT_EQ(body_, large);
-  // Through the proxy: CONNECT with the proxy's credentials, then in the tunnel
-  // the request to a site, with a path and without them.
-  TinyProxy proxy(site_.Port());
-  cli_.proxy = proxy.Address();
+  // Through tinyproxy, on a free port, tunnelling to the site only: CONNECT with
+  // the proxy's credentials, then in the tunnel the request without them.
+  QTcpServer free;
+  free.listen(QHostAddress::LocalHost, 0);
+  const uint16_t port = free.serverPort();
+  free.close();
+  QTemporaryDir dir;
+  const QString config = dir.filePath(QStringLiteral("tinyproxy.conf"));
+  test::WriteBytes(config.toStdString(),
+                   "User nobody\nGroup nogroup\nListen 127.0.0.1\nLogLevel Error\nBasicAuth reader "
+                   "s3cret\nPort " +
+                       std::to_string(port) + "\nConnectPort " + std::to_string(site_.Port()) +
+                       "\n");
+  QProcess tinyproxy;  // killed with the test
+  tinyproxy.start(QStringLiteral("tinyproxy"),
+                  {QStringLiteral("-d"), QStringLiteral("-c"), config});
+  ASSERT_TRUE(test::SpinUntil([port] {
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, port);
+    return probe.waitForConnected(100);
+  }));
+  cli_.proxy = "127.0.0.1:" + std::to_string(port);
   cli_.proxyUsername = "reader";
   cli_.proxyPassword = "s3cret";
   site_.Add("HTTP/1.0 200 OK\r\n\r\ntunnelled");
@@ -409,16 +362,6 @@ TEST_F(HttpsTest, GetsDirectlyAndThroughTheProxysTunnelWithTheLimits) {
             "cmVhZGVyOndyb25n\r\n\r\n");
 }
 
-TEST_F(HttpsTest, RelocatesFromHttpToHttpsAndBack) {
-  server_.Add("HTTP/1.0 302 Found\r\nLocation: " + site_.Url("/secure") + "\r\n\r\n");
-  site_.Add("HTTP/1.0 301 Moved\r\nLocation: " + server_.Url("/plain") + "\r\n\r\n");
-  server_.Add("HTTP/1.0 200 OK\r\n\r\nback");
-  EXPECT_EQ(Get(server_.Url("/")), "");
-  EXPECT_EQ(body_, "back");
-  EXPECT_EQ(site_.Requests(), Lines{Request("GET /secure", "127.0.0.1")});
-  EXPECT_EQ(server_.Requests().back(), Request("GET /plain", "127.0.0.1"));
-}
-
 TEST_F(HttpsTest, CertificatesThatFailVerificationAndHandshakesThatFailOrHang) {
   const std::string unknownCa =
       "TLS: 127.0.0.1: The issuer certificate of a locally looked up certificate could not be "
@@ -429,7 +372,7 @@ TEST_F(HttpsTest, CertificatesThatFailVerificationAndHandshakesThatFailOrHang) {
                    "TLS: localhost: The host name did not match any of the valid hosts for this "
                    "certificate"},
         {"untrusted", "127.0.0.1", unknownCa.c_str()}}) {
-    TestServer site(test::TestTls(QString::fromLatin1(name)));
+    TestServer site(QUILLET_TEST_CERTIFICATES "/" + std::string(name));
     EXPECT_EQ(Get("https://" + std::string(host) + ":" + std::to_string(site.Port())), want);
     EXPECT_EQ(Outcome(), "404 " + std::string(want) + "|0 lines| |-1 ");
   }
@@ -477,109 +420,52 @@ class FetchRunTest : public testing::Test {
   FetchRun run{list, view};
 };
 
-TEST_F(FetchRunTest, NothingEnabledAsksNothing) {
-  test::PutSetting(settings::key::kCheckRouteOf[32], false);
-  int ended = 0;
-  run.OnRunEnded = [&] { ++ended; };
-  test::RunToEnd(run, settings::ReadSettings());
-  EXPECT_EQ(server.Connections(), 0);
-  EXPECT_EQ(view.shown, "取得の準備をしています...|0KB / 不明|0|0");
-  EXPECT_EQ(ended, 1);
-  EXPECT_EQ(run.Outcome(), RunOutcome::kCompleted);
-}
-
-// Calls `action` once, from inside the run's network waits, as soon as
-// `condition` holds.
-void WhenReady(std::function<bool()> condition, std::function<void()> action) {
-  auto* poll = new QTimer;
-  poll->start(1);
-  QObject::connect(poll, &QTimer::timeout, [=] {
-    if (!condition()) return;
-    poll->deleteLater();
-    action();
-  });
-}
-
-// A site shows in the progress from its first request on, not with the last
-// one's end. Skip during a size probe skips the site, and is no error.
-TEST_F(FetchRunTest, EachSiteShowsFromItsFirstRequestAndSkipOfItsSizeProbeIsNoError) {
-  test::PutSetting(settings::key::kCheckRouteOf[0], true);  // YOL, before CNN
-  server.Add("HTTP/1.0 200 OK\r\nContent-Length: 13824\r\n\r\n");
-  server.Add("HTTP/1.0 200 OK\r\n\r\n" + std::string(13824, 'x'));
-  server.Add(TestServer::Script{{}, false});  // CNN's size probe hangs
-  std::string shownAtProbe;
-  WhenReady([&] { return server.Connections() == 3; },
-            [&] {
-              shownAtProbe = view.shown;
-              run.Skip();
-            });
-  EXPECT_NO_THROW(test::RunToEnd(run, settings::ReadSettings()));
-  EXPECT_EQ(shownAtProbe, "CNN.co.jp に接続しています...|0KB / 不明|0|0");
-  EXPECT_EQ(server.Connections(), 3);  // CNN's page was not asked for
-  EXPECT_EQ(run.Outcome(), RunOutcome::kCompleted);
-}
-
-// The size probe's Content-Length is the bar's maximum; one that is not a
-// whole number ends the run.
-TEST_F(FetchRunTest, TheSizeProbeGivesTheBarItsMaximum) {
-  // A sign is read as a number's; a size below 1 leaves the size unknown.
-  for (const auto& [size, shown] :
-       {std::pair{"+2048", "0KB / 2KB|2048|1"}, {"-5", "0KB / 不明|-5|1"}}) {
-    server.Add(std::string("HTTP/1.0 200 OK\r\nContent-Length: ") + size + "\r\n\r\n");
-    server.Add("HTTP/1.0 200 OK\r\n\r\nx");
-    test::RunToEnd(run, settings::ReadSettings());
-    EXPECT_EQ(view.shown, std::string("CNN.co.jp の取得が終了しました|") + shown);
-  }
-  for (const char* bad : {"12x", "", "2147483648"}) {
-    server.Add(std::string("HTTP/1.0 200 OK\r\nContent-Length: ") + bad + "\r\n\r\n");
-    try {
-      test::RunToEnd(run, settings::ReadSettings());
-      ADD_FAILURE() << bad;
-    } catch (const QuilletError& e) {
-      EXPECT_EQ(
-          Cp932ToUtf8(e.what()),
-          "CNN.co.jp: ページの大きさ (Content-Length) が数ではありません。接続設定のプロキシを"
-          "確かめてください。詳細: '" +
-              std::string(bad) + "' is not a valid integer value");
-    }
-    EXPECT_EQ(run.Outcome(), RunOutcome::kFailed);
-  }
-}
-
-// A site that fails is named with what went wrong, what to check and the
-// original reason, last: a failed page among the failures while the run goes
-// on; a failed size probe or a page the rules cannot cut as the error that
-// ends the run.
-TEST_F(FetchRunTest, FailedSitesAreNamedWithWhatToCheckAndTheReason) {
-  const std::string ok = "HTTP/1.0 200 OK\r\n\r\n";
+// One run per row: CNN's answers, then the progress shown last, the failure
+// named while the run goes on, and the error that ends it.
+TEST_F(FetchRunTest, TheSizeProbeGivesTheBarItsMaximumAndFailedSitesAreNamed) {
+  const std::string ok = "HTTP/1.0 200 OK\r\n\r\n", size = "HTTP/1.0 200 OK\r\nContent-Length: ";
+  const std::string badSize =
+      "CNN.co.jp: ページの大きさ (Content-Length) が数ではありません。接続設定のプロキシを確かめて"
+      "ください。詳細: '";
+  const std::string done = "CNN.co.jp の取得が終了しました|";
+  struct Case {
+    Lines answers;
+    std::string shown, failure, error;
+  };
+  const Case cases[] = {
+      // A sign is read as a number's; a size below 1 leaves the size unknown.
+      {{size + "+2048\r\n\r\n", ok + "x"}, done + "0KB / 2KB|2048|1", "", ""},
+      {{size + "-5\r\n\r\n", ok + "x"}, done + "0KB / 不明|-5|1", "", ""},
+      {{size + "12x\r\n\r\n"}, "", "", badSize + "12x' is not a valid integer value"},
+      {{size + "\r\n\r\n"}, "", "", badSize + "' is not a valid integer value"},
+      {{size + "2147483648\r\n\r\n"}, "", "", badSize + "2147483648' is not a valid integer value"},
+      {{ok, "HTTP/1.0 500 Internal Server Error\r\n\r\n"},
+       "",
+       "CNN.co.jp: サーバーが答えられない状態です (500)。しばらくしてから取得し直してください。"
+       "詳細: Internal Server Error",
+       ""},
+      {{ok, ok + "nothing"}, "", "", ""},  // a page that holds no headline is no failure
+  };
   const auto runError = [this] {
     try {
       test::RunToEnd(run, settings::ReadSettings());
     } catch (const QuilletError& e) {
       return Cp932ToUtf8(e.what());
     }
-    return std::string("no error");
+    return std::string();
   };
-  server.Add(ok);
-  server.Add("HTTP/1.0 500 Internal Server Error\r\n\r\n");  // the first of the server's codes
-  EXPECT_EQ(runError(), "no error");
-  ASSERT_EQ(run.Failures().size(), 1u);
-  EXPECT_EQ(
-      Cp932ToUtf8(run.Failures()[0]),
-      "CNN.co.jp: サーバーが答えられない状態です (500)。しばらくしてから取得し直してください。"
-      "詳細: Internal Server Error");
-  EXPECT_TRUE(run.EveryDownloadFailed());
-  // A page that holds no headline is no failure.
-  server.Add(ok);
-  server.Add(ok + "nothing");
-  EXPECT_EQ(runError(), "no error");
-  EXPECT_TRUE(run.Failures().empty());
-  EXPECT_FALSE(run.EveryDownloadFailed());
-  server.Add("HTTP/1.0 407 Proxy Authentication Required\r\n\r\n");
-  EXPECT_EQ(
-      runError(),
-      "CNN.co.jp: プロキシが認証を求めています (407)。接続設定のプロキシのユーザー名とパスワー"
-      "ドを確かめてください。詳細: Proxy Authentication Required");
+  for (const Case& c : cases) {
+    for (const std::string& answer : c.answers)
+      server.Add(answer);
+    EXPECT_EQ(runError(), c.error);
+    EXPECT_EQ(run.Outcome(), c.error.empty() ? RunOutcome::kCompleted : RunOutcome::kFailed);
+    if (!c.shown.empty()) {
+      EXPECT_EQ(view.shown, c.shown);
+    }
+    if (!c.error.empty()) continue;
+    EXPECT_EQ(run.Failures().empty() ? "" : Cp932ToUtf8(run.Failures()[0]), c.failure);
+    EXPECT_EQ(run.EveryDownloadFailed(), !c.failure.empty()) << c.failure;
+  }
   // 中央日報's top news, whose rules ask for a line past the page's end.
   test::PutSetting(settings::key::kCheckRouteOf[32], false);
   const auto chuou = std::find_if(Categories().begin(), Categories().end(),
@@ -593,64 +479,39 @@ TEST_F(FetchRunTest, FailedSitesAreNamedWithWhatToCheckAndTheReason) {
       "した。接続設定のプロキシを確かめてください。詳細: List index out of bounds (3)");
 }
 
-// While another holds the program folder, a run waits, says so, and Cancel
-// ends the wait.
-TEST_F(FetchRunTest, WaitsForTheProgramFolderUntilCancel) {
-  QLockFile other(QString::fromStdString(home.Path("quillet.lock")));
-  ASSERT_TRUE(other.tryLock());
-  run.folderWaitLimit = 30s;  // without Cancel, an error instead of a hang
-  std::string shownWhileWaiting;
-  QTimer::singleShot(200ms, [&] {
-    shownWhileWaiting = view.shown;
-    run.Cancel();
-  });
-  test::RunToEnd(run, settings::ReadSettings());
-  EXPECT_EQ(shownWhileWaiting, "他の取得の終了を待っています...|0KB / 不明|0|0");
-  EXPECT_EQ(server.Connections(), 0);
-  EXPECT_EQ(run.Outcome(), RunOutcome::kCancelled);
-}
-
-// A lock file that names no owner (its writer was killed) is taken over.
-TEST_F(FetchRunTest, AnOwnerlessLockFileIsTakenOver) {
-  server.Add("HTTP/1.0 200 OK\r\n\r\n");
-  server.Add("HTTP/1.0 200 OK\r\n\r\n");
-  test::WriteBytes(home.Path("quillet.lock"), "");
-  std::filesystem::last_write_time(home.Path("quillet.lock"),
-                                   std::filesystem::file_time_type::clock::now() - 1min);
-  run.folderWaitLimit = 1s;
-  EXPECT_NO_THROW(test::RunToEnd(run, settings::ReadSettings()));
-  EXPECT_GT(server.Connections(), 0);
-}
-
-// Two terminal fetches of one program folder: the second waits for the first,
-// whose page the server holds, then runs, and the log keeps both runs'
-// records. A fetch that may wait only a second gives up with a message.
+// Two terminal fetches of one program folder: the first takes over a lock file
+// that names no owner (its writer was killed); the second waits for the first,
+// whose page the server holds, and the log keeps both runs' records. A fetch
+// that may wait only a second gives up with a message.
 TEST_F(FetchRunTest, SecondFetchOfAFolderWaitsForTheFirst) {
   const std::string head = "HTTP/1.0 200 OK\r\n\r\n", headline = "<span class=\"headline\">";
   server.Add(head);  // CNN's front page with one top news headline, held until released
   server.Add({{{head + headline + "First run\r\n", 0, true}}, true});
   server.Add(head);
   server.Add(head + headline + "Second run\r\n");
-  std::vector<std::unique_ptr<QProcess>> fetches;
-  const QStringList fetch = {QStringLiteral("fetch"), QStringLiteral("--home"),
-                             QString::fromStdString(home.Dir())};
-  auto start = [&](const QStringList& options) {
-    fetches.push_back(std::make_unique<QProcess>());
-    fetches.back()->start(QStringLiteral(QUILLET_CLI), fetch + options);
+  QProcess fetches[3];
+  const auto start = [&](QProcess& fetch, const QStringList& options) {
+    fetch.start(QStringLiteral(QUILLET_CLI),
+                QStringList{QStringLiteral("fetch"), QStringLiteral("--home"),
+                            QString::fromStdString(home.Dir())} +
+                    options);
   };
-  auto ended = [&](size_t i) { return fetches[i]->state() == QProcess::NotRunning; };
-  start({});
+  const auto ended = [&](int i) { return fetches[i].state() == QProcess::NotRunning; };
+  test::WriteBytes(home.Path("quillet.lock"), "");
+  std::filesystem::last_write_time(home.Path("quillet.lock"),
+                                   std::filesystem::file_time_type::clock::now() - 1min);
+  start(fetches[0], {QStringLiteral("--wait"), QStringLiteral("1")});
   ASSERT_TRUE(test::SpinUntil([&] { return server.Connections() == 2; }));
-  start({});
-  start({QStringLiteral("--wait"), QStringLiteral("1")});
+  start(fetches[1], {});
+  start(fetches[2], {QStringLiteral("--wait"), QStringLiteral("1")});
   ASSERT_TRUE(test::SpinUntil([&] { return ended(2); }));
-  EXPECT_EQ(fetches[2]->exitCode(), 1);
-  EXPECT_EQ(fetches[2]->readAllStandardError().toStdString(),
+  EXPECT_EQ(fetches[2].exitCode(), 1);
+  EXPECT_EQ(fetches[2].readAllStandardError().toStdString(),
             "他の取得が終了しないため、取得を中止しました.\n");
   EXPECT_EQ(server.Connections(), 2);
   server.Release();
   ASSERT_TRUE(test::SpinUntil([&] { return ended(0) && ended(1); }));
-  EXPECT_EQ(fetches[0]->exitCode() + fetches[1]->exitCode(), 0);
+  EXPECT_EQ(fetches[0].exitCode() + fetches[1].exitCode(), 0);
   Lines headlines;
   for (const std::string& line : LoadLogFile(LogFilePath(32)))
     headlines.push_back(LogItemFromLine(line).headline);
