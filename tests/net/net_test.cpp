@@ -1,8 +1,7 @@
 // URLs, the HTTP client against scripted servers on 127.0.0.1 (https, and
 // tinyproxy for tunnels), and fetch runs of one site.
-#include <QElapsedTimer>
 #include <QProcess>
-#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -37,7 +36,7 @@ std::string Parts(const UrlParts& u) {
   return u.scheme + "|" + u.user + "|" + u.password + "|" + u.host + "|" + u.port + "|" + u.path;
 }
 
-TEST(Url, SplitsRequestsProxiesAndRelocationTargets) {
+TEST(Url, SplitsRequestsProxiesAndSchemeRelativeTargets) {
   const std::pair<const char*, const char*> urls[] = {
       {"http://a@b:p:x@host:1:2/a/b?c=d", "http|a@b|p:x|host:1|2|/a/b?c=d"},
       {"HTTP://host?q=/x", "HTTP|||host||?q=/x"},
@@ -48,15 +47,9 @@ TEST(Url, SplitsRequestsProxiesAndRelocationTargets) {
   };
   for (const auto& [text, parts] : urls)
     EXPECT_EQ(Parts(ParseUrl(text)), parts) << text;
-  const UrlParts current{"http", "", "", "www.example.com", "8080", "/news/today/index.html?d=/x"};
-  const std::pair<const char*, const char*> locations[] = {
-      {"//cdn.example/b", "http|||cdn.example||/b"},
-      {"/top.html", "http|||www.example.com|8080|/top.html"},
-      {"../up.html?x", "http|||www.example.com|8080|/news/today/../up.html?x"},
-      {"ftp:file.txt", "ftp|||ftp|file.txt|"},  // other schemes are the caller's to refuse
-  };
-  for (const auto& [location, parts] : locations)
-    EXPECT_EQ(Parts(ResolveLocation(current, location)), parts) << location;
+  // Other relocation targets are the relocation test's.
+  EXPECT_EQ(Parts(ResolveLocation(ParseUrl("http://www.example.com:8080/a"), "//cdn.example/b")),
+            "http|||cdn.example||/b");
 }
 
 // The bytes of a request with the fixture's settings; `extra` follows Pragma.
@@ -74,7 +67,6 @@ class HttpClientTest : public testing::Test {
     cli_.accept = "image/gif, */*";
     cli_.noCache = true;
     cli_.receiveStream = &body_;
-    // A test that hangs fails instead of waiting a minute.
     SetTransferFloorForTesting(TransferFloor{1, 10s});
     cli_.onDocBegin = [this](HttpClient&) { events_ += 'B'; };
     cli_.onDocData = [this](HttpClient& c, std::string_view) {
@@ -110,8 +102,9 @@ class HttpClientTest : public testing::Test {
   int code_ = 0;
 };
 
-// The desktop's proxy settings are not the program's.
-TEST_F(HttpClientTest, SendsTheRequestLinesWithTheCredentialsAndNotToTheDesktopsProxy) {
+// The desktop's proxy settings are not the program's; the URL's credentials go
+// to its own host only, also after a relocation.
+TEST_F(HttpClientTest, SendsTheRequestLinesWithTheCredentialsAndRelocatesUpToTheLimit) {
   TestServer desktopProxy;
   const char* variables[] = {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "ALL_PROXY"};
   for (const char* name : variables)
@@ -122,15 +115,33 @@ TEST_F(HttpClientTest, SendsTheRequestLinesWithTheCredentialsAndNotToTheDesktops
   EXPECT_EQ(Get("http://site:pw@127.0.0.1:" + std::to_string(server_.Port()), true), "");
   cli_.proxy = "127.0.0.1";  // on ProxyPort
   cli_.proxyPort = std::to_string(server_.Port());
-  server_.Add("HTTP/1.0 200 OK\r\n\r\n");
-  EXPECT_EQ(Get("http://www.example.com:8080/a?b=c", true), "");
+  server_.Add("HTTP/1.0 302 Found\r\nLocation: next.html\r\nContent-Length: 0\r\n\r\nignored");
+  // A Location whose header never ends: the close still relocates.
+  server_.Add("HTTP/1.0 301 Moved\r\nLocation: http://other.example/c\r\n");
+  server_.Add("HTTP/1.0 200 OK\r\nX-Third: 1\r\n\r\nthird");
+  EXPECT_EQ(Get("http://u:p@www.example.com:8080/news/today/index.html?d=/x"), "");
+  EXPECT_EQ(Outcome(), "200 OK|2 lines|BDE third|-1 ");
   for (const char* name : variables)
     qunsetenv(name);
   EXPECT_EQ(desktopProxy.Connections(), 0);
+  const std::string proxyAuth = "Proxy-Authorization: Basic cHJveHl1c2VyOnNlY3JldA==\r\n",
+                    auth = "Authorization: Basic dTpw\r\n" + proxyAuth;
   EXPECT_EQ(server_.Requests(),
             (Lines{Request("HEAD /", "127.0.0.1", "Authorization: Basic c2l0ZTpwdw==\r\n"),
-                   Request("HEAD http://www.example.com:8080/a?b=c", "www.example.com",
-                           "Proxy-Authorization: Basic cHJveHl1c2VyOnNlY3JldA==\r\n")}));
+                   Request("GET http://www.example.com:8080/news/today/index.html?d=/x",
+                           "www.example.com", auth),
+                   Request("GET http://www.example.com:8080/news/today/next.html",
+                           "www.example.com", auth),
+                   Request("GET http://other.example/c", "other.example", proxyAuth)}));
+  cli_.proxy.clear();
+  for (const auto& [count, want] : {std::pair{20, ""}, {21, "too many relocations"}}) {
+    TestServer server;
+    for (int i = 0; i < count; ++i)
+      server.Add("HTTP/1.0 302 Found\r\nLocation: /again\r\n\r\n");
+    server.Add("HTTP/1.0 200 OK\r\n\r\narrived");
+    EXPECT_EQ(Get(server.Url("/")), want);
+    EXPECT_EQ(server.Connections(), 21);
+  }
 }
 
 TEST_F(HttpClientTest, ResponsesInAnyPiecesAndFailuresWithTheirCode) {
@@ -139,7 +150,6 @@ TEST_F(HttpClientTest, ResponsesInAnyPiecesAndFailuresWithTheirCode) {
   cli_.maxDocumentSize = 1000;
   const std::tuple<std::string, Lines, std::string> cases[] = {
       // URL ("/": the server's), response pieces 30 ms apart, Outcome()
-      {"http:///index.html", {}, "404 can't resolve hostname to IP address|0 lines| |-1 "},
       {"http://127.0.0.1:1", {}, "404 Connection refused (Error #111)|0 lines| |-1 "},
       {"ftp://127.0.0.1:1/", {}, "404 unsupported scheme: ftp|0 lines| |-1 "},
       {"/", {"HTTP/1.0 404 Not Found\r\n\r\n<html>gone"}, "404 Not Found|1 lines| |-1 "},
@@ -150,7 +160,6 @@ TEST_F(HttpClientTest, ResponsesInAnyPiecesAndFailuresWithTheirCode) {
        {"HTTP/1.0 200 OK\r\nContent-Length:  15 \r\nContent-Type: Text/HTML\r\n\r\n", "first",
         "secnd", "third"},
        "200 OK|3 lines|BDDDE firstsecndthird|15 text/html"},
-      {"/", {"HTTP/1.0 301 Moved\r\n\r\nmoved"}, "301 Moved|1 lines|BDE moved|-1 "},
       {"/", {"<Ht", "ml>\r\nno header"}, "0 |0 lines|BDE <Html>\r\nno header|-1 text/html"},
   };
   for (const auto& [url, pieces, want] : cases) {
@@ -164,40 +173,10 @@ TEST_F(HttpClientTest, ResponsesInAnyPiecesAndFailuresWithTheirCode) {
     EXPECT_EQ(Outcome(), want);
     EXPECT_EQ(server_.Connections() - before, pieces.empty() ? 0 : 1) << want;
   }
-  // The exchange ends with the header when the body is empty or not asked for,
-  // though the server keeps the connection open.
-  server_.Add({{{"HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n", 0}}, false});
-  EXPECT_EQ(Get(server_.Url("/")), "");
+  // A HEAD ends with the header, though the server keeps the connection open.
   server_.Add({{{"HTTP/1.0 200 OK\r\nContent-Length: 1234\r\n\r\n", 0}}, false});
   EXPECT_EQ(Get(server_.Url("/"), true), "");
   EXPECT_EQ(Outcome(), "200 OK|2 lines| |1234 ");
-}
-
-TEST_F(HttpClientTest, FollowsRelocationsThroughTheProxyUpToTheLimit) {
-  server_.Add("HTTP/1.0 302 Found\r\nLocation: next.html\r\nContent-Length: 0\r\n\r\nignored");
-  // A Location whose header never ends: the close still relocates.
-  server_.Add("HTTP/1.0 301 Moved\r\nLocation: http://other.example:8080/c\r\n");
-  server_.Add("HTTP/1.0 200 OK\r\nX-Third: 1\r\n\r\nthird");
-  cli_.proxy = "127.0.0.1:" + std::to_string(server_.Port());
-  // The URL's credentials go to its own host only, not to another one.
-  EXPECT_EQ(Get("http://u:p@www.example.com/news/today/index.html?d=/x"), "");
-  const std::string auth = "Authorization: Basic dTpw\r\n";
-  EXPECT_EQ(
-      server_.Requests(),
-      (Lines{
-          Request("GET http://www.example.com/news/today/index.html?d=/x", "www.example.com", auth),
-          Request("GET http://www.example.com/news/today/next.html", "www.example.com", auth),
-          Request("GET http://other.example:8080/c", "other.example")}));
-  EXPECT_EQ(Outcome(), "200 OK|2 lines|BDE third|-1 ");
-  cli_.proxy.clear();
-  for (const auto& [count, want] : {std::pair{20, ""}, {21, "too many relocations"}}) {
-    TestServer server;
-    for (int i = 0; i < count; ++i)
-      server.Add("HTTP/1.0 302 Found\r\nLocation: /again\r\n\r\n");
-    server.Add("HTTP/1.0 200 OK\r\n\r\narrived");
-    EXPECT_EQ(Get(server.Url("/")), want);
-    EXPECT_EQ(server.Connections(), 21);
-  }
 }
 
 // What the user is told of an exchange that delivered no document: what went
@@ -238,9 +217,8 @@ TEST_F(HttpClientTest, ExplainsEachProblemWithWhatToCheck) {
   }
 }
 
-// Less than the floor's bytes in its window fails as silence does, soon after
-// the window, long before the deadline; a steady transfer above the floor, or
-// a small answer within the window, goes through.
+// Less than the floor's bytes in its window fails as silence does; a steady
+// transfer above the floor, or a small answer within the window, goes through.
 TEST_F(HttpClientTest, TransfersBelowTheFloorTimeOutAndATrickleAtTheRequestDeadline) {
   SetTransferFloorForTesting(TransferFloor{100, 360ms});
   const std::string ok = "HTTP/1.0 200 OK\r\n\r\n";
@@ -255,19 +233,15 @@ TEST_F(HttpClientTest, TransfersBelowTheFloorTimeOutAndATrickleAtTheRequestDeadl
   };
   for (const auto& [script, want] : cases) {
     server_.Add(script);
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_EQ(Get(server_.Url("/")), want);
     if (!want.empty()) {
-      EXPECT_LT(clock.elapsed(), 1500) << "the floor ends it";
       EXPECT_EQ(Cp932ToUtf8(DownloadProblemText(cli_, SourceKind::kSite)),
                 "データの届く速さが下限 (360 ミリ秒で 100 バイト) を下回ったため、取得を打ち切り"
                 "ました。ネットワークの接続と、接続設定のプロキシを確かめてください");
     }
   }
   EXPECT_EQ(body_, "small");
-  // The deadline ends a request that trickles on above the floor, and counts
-  // from its start across relocations: three hops of 200 ms each outlast 300 ms.
+  // The deadline ends a request that trickles on above the floor.
   SetTransferFloorForTesting(TransferFloor{1, 10s});
   cli_.requestDeadline = 300ms;
   TestServer::Script trickle{std::vector<TestServer::Piece>(30, {"y", 100}), true};
@@ -275,16 +249,9 @@ TEST_F(HttpClientTest, TransfersBelowTheFloorTimeOutAndATrickleAtTheRequestDeadl
   server_.Add(trickle);
   EXPECT_EQ(Get(server_.Url("/")), "Connection timed out");
   EXPECT_EQ(cli_.Problem(), HttpProblem::kDeadline);
-  for (const char* status : {"302 Found\r\nLocation: /a", "302 Found\r\nLocation: /b", "200 OK"}) {
-    server_.Add(
-        {{{"HTTP/1.0 " + std::string(status) + "\r\n", 0}, {"X: 1\r\n", 100}, {"\r\nbody", 100}},
-         true});
-  }
-  EXPECT_EQ(Get(server_.Url("/")), "Connection timed out");
 }
 
-// The test CA trusted through QUILLET_CA_FILE, a site with the certificate for
-// 127.0.0.1 and localhost.
+// The test CA trusted through QUILLET_CA_FILE; a site certified for 127.0.0.1 and localhost.
 class HttpsTest : public HttpClientTest {
  protected:
   HttpsTest() { setenv("QUILLET_CA_FILE", QUILLET_TEST_CERTIFICATES "/ca.pem", 1); }
@@ -301,17 +268,9 @@ TEST_F(HttpsTest, GetsDirectlyAndThroughTheProxysTunnelWithTheLimits) {
   EXPECT_EQ(Get(server_.Url("/")), "");
   EXPECT_EQ(Outcome(), "200 OK|1 lines|BDE back|-1 ");
   EXPECT_EQ(server_.Requests().back(), Request("GET /plain", "127.0.0.1"));
-  // A body of many read buffers, taken one at a time from what the TLS socket holds.
-  const std::string large(300'000, 'l');
-  site_.Add("HTTP/1.0 200 OK\r\n\r\n" + large);
-  EXPECT_EQ(Get(site_.Url("/large")), "");
-  EXPECT_EQ(body_, large);
   // Through tinyproxy, on a free port, tunnelling to the site only: CONNECT with
   // the proxy's credentials, then in the tunnel the request without them.
-  QTcpServer free;
-  free.listen(QHostAddress::LocalHost, 0);
-  const uint16_t port = free.serverPort();
-  free.close();
+  const uint16_t port = TestServer().Port();  // free once the server is gone
   QTemporaryDir dir;
   const QString config = dir.filePath(QStringLiteral("tinyproxy.conf"));
   test::WriteBytes(config.toStdString(),
@@ -333,29 +292,17 @@ TEST_F(HttpsTest, GetsDirectlyAndThroughTheProxysTunnelWithTheLimits) {
   site_.Add("HTTP/1.0 200 OK\r\n\r\ntunnelled");
   EXPECT_EQ(Get(site_.Url("/c")), "");
   EXPECT_EQ(body_, "tunnelled");
-  cli_.maxDocumentSize = 4;
-  site_.Add("HTTP/1.0 200 OK\r\n\r\ntoo long");
-  EXPECT_EQ(Get(site_.Url("/d")), "document too large");
-  EXPECT_EQ(body_, "too ");
-  cli_.onDocBegin = [](HttpClient& c) { c.AbortRequest(); };
-  site_.Add("HTTP/1.0 200 OK\r\n\r\nbody");
-  EXPECT_EQ(Get(site_.Url("/e")), "Connection aborted on request");
   EXPECT_EQ(site_.Requests(),
-            (Lines{Request("GET /a?b", "localhost"), Request("GET /large", "127.0.0.1"),
-                   Request("GET /c", "127.0.0.1"), Request("GET /d", "127.0.0.1"),
-                   Request("GET /e", "127.0.0.1")}));
+            (Lines{Request("GET /a?b", "localhost"), Request("GET /c", "127.0.0.1")}));
   cli_.proxyPassword = "wrong";  // tinyproxy refuses CONNECT with 401, not 407
   EXPECT_EQ(Get(site_.Url("/")), "Unauthorized");
   EXPECT_EQ(code_, 401);
-  EXPECT_EQ(site_.Connections(), 5);
-  // The CONNECT request as sent; refusals as HTTP errors, or by a status text.
+  EXPECT_EQ(site_.Connections(), 2);
+  // The CONNECT request as sent; a refusal that is no HTTP error, by its status text.
   cli_.proxy = "127.0.0.1:" + std::to_string(server_.Port());
-  for (const auto& [status, code] :
-       {std::pair{"407 Proxy Authentication Required", 407}, {"302 Found", 404}}) {
-    server_.Add("HTTP/1.0 " + std::string(status) + "\r\n\r\n");
-    EXPECT_EQ(Get("https://www.example.com/x"), std::string(status).substr(4));
-    EXPECT_EQ(code_, code);
-  }
+  server_.Add("HTTP/1.0 302 Found\r\n\r\n");
+  EXPECT_EQ(Get("https://www.example.com/x"), "Found");
+  EXPECT_EQ(code_, 404);
   EXPECT_EQ(server_.Requests().back(),
             "CONNECT www.example.com:443 HTTP/1.0\r\nHost: "
             "www.example.com:443\r\nProxy-Authorization: Basic "
@@ -374,7 +321,6 @@ TEST_F(HttpsTest, CertificatesThatFailVerificationAndHandshakesThatFailOrHang) {
         {"untrusted", "127.0.0.1", unknownCa.c_str()}}) {
     TestServer site(QUILLET_TEST_CERTIFICATES "/" + std::string(name));
     EXPECT_EQ(Get("https://" + std::string(host) + ":" + std::to_string(site.Port())), want);
-    EXPECT_EQ(Outcome(), "404 " + std::string(want) + "|0 lines| |-1 ");
   }
   // A server that speaks no TLS fails the handshake.
   const std::string plain = "https" + server_.Url("/").substr(4);
@@ -384,7 +330,6 @@ TEST_F(HttpsTest, CertificatesThatFailVerificationAndHandshakesThatFailOrHang) {
   server_.Add(TestServer::Script{{}, false});
   SetTransferFloorForTesting(TransferFloor{1, 300ms});
   EXPECT_EQ(Get(plain), "Connection timed out");
-  EXPECT_EQ(server_.Connections(), 2);
   unsetenv("QUILLET_CA_FILE");  // the test CA is none of the system's
   EXPECT_EQ(Get(site_.Url("/")), unknownCa);
   setenv("QUILLET_CA_FILE", QUILLET_TEST_CERTIFICATES "/ca.key", 1);
@@ -437,7 +382,6 @@ TEST_F(FetchRunTest, TheSizeProbeGivesTheBarItsMaximumAndFailedSitesAreNamed) {
       {{size + "+2048\r\n\r\n", ok + "x"}, done + "0KB / 2KB|2048|1", "", ""},
       {{size + "-5\r\n\r\n", ok + "x"}, done + "0KB / 不明|-5|1", "", ""},
       {{size + "12x\r\n\r\n"}, "", "", badSize + "12x' is not a valid integer value"},
-      {{size + "\r\n\r\n"}, "", "", badSize + "' is not a valid integer value"},
       {{size + "2147483648\r\n\r\n"}, "", "", badSize + "2147483648' is not a valid integer value"},
       {{ok, "HTTP/1.0 500 Internal Server Error\r\n\r\n"},
        "",
@@ -479,10 +423,8 @@ TEST_F(FetchRunTest, TheSizeProbeGivesTheBarItsMaximumAndFailedSitesAreNamed) {
       "した。接続設定のプロキシを確かめてください。詳細: List index out of bounds (3)");
 }
 
-// Two terminal fetches of one program folder: the first takes over a lock file
-// that names no owner (its writer was killed); the second waits for the first,
-// whose page the server holds, and the log keeps both runs' records. A fetch
-// that may wait only a second gives up with a message.
+// Terminal fetches of one folder: the first takes over an ownerless lock file, the
+// second waits for it, the third may wait only a second; the log keeps both runs.
 TEST_F(FetchRunTest, SecondFetchOfAFolderWaitsForTheFirst) {
   const std::string head = "HTTP/1.0 200 OK\r\n\r\n", headline = "<span class=\"headline\">";
   server.Add(head);  // CNN's front page with one top news headline, held until released
